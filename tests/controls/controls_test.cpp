@@ -3,14 +3,19 @@
 // mouse events into the container's event sink map; their registration in HKCR.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Button1.h"
 #include "Checkbox.h"
+#include "ControlPictures.h"
+#include "EngineConfig.h"
 #include "Image1.h"
 #include "controls/controls.h"
 #include "fs/path.h"
+#include "fs/root.h"
 #include "gdi/image.h"
 #include "registry/registry.h"
 #include "test_support.h"
@@ -20,7 +25,8 @@ namespace {
 
 enum { kButtonId = 1101, kCheckId = 1102, kCaptionId = 1109 };
 
-constexpr COLORREF kFrameColors[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(200, 200, 0)};
+constexpr COLORREF kFrameColors[] = {RGB(200, 0, 0),   RGB(0, 200, 0),   RGB(0, 0, 200),   RGB(200, 200, 0),
+                                     RGB(0, 200, 200), RGB(200, 0, 200), RGB(90, 90, 90),  RGB(250, 250, 250)};
 
 // A strip of `frames` frames of w x h, each filled with its colour of kFrameColors.
 std::u16string WriteStrip(const nuxtest::ScopedPlatformRoot& root, const std::string& name, int frames, int w, int h) {
@@ -31,6 +37,7 @@ std::u16string WriteStrip(const nuxtest::ScopedPlatformRoot& root, const std::st
     }
   }
   std::string path = root.path() + "/drive_c/" + name;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   EXPECT_TRUE(nux::gdi::WritePng(s, path));
   return u"C:\\" + nux::FromUtf8(name);
 }
@@ -90,24 +97,51 @@ TEST_F(Controls, WrappersNameTheControlLibrarysClasses) {
   EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CWnd)));
 }
 
-TEST_F(Controls, ImageButtonShowsItsStateAndClicksOnlyWhenAvailable) {
-  std::u16string strip = WriteStrip(root, "button.png", 3, 20, 10);
+TEST_F(Controls, ImageButtonFollowsThePointerWithItsLooksAndClicksOnlyWhenAvailable) {
+  std::u16string strip = WriteStrip(root, "button.png", 4, 20, 10);  // normal, hot, pressed, unavailable
   CButton1 button;
   ASSERT_TRUE(button.Create(strip.c_str(), WS_VISIBLE, CRect(10, 10, 30, 20), &host, kButtonId));
   EXPECT_EQ(PixelAt(15, 15), kFrameColors[0]);
 
-  nux::testing::MouseDown(15, 15);
+  // The hot look comes with the pointer and goes when it leaves, by real moves; it is painted
+  // at once, before any further message is handled.
+  nux::testing::MouseMove(15, 15);
   nux::testing::PumpMessages();
-  EXPECT_EQ(PixelAt(15, 15), kFrameColors[1]);  // pressed
-  nux::testing::MouseUp(15, 15);
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[1]);
+  nux::testing::MouseMove(100, 100);
   nux::testing::PumpMessages();
   EXPECT_EQ(PixelAt(15, 15), kFrameColors[0]);
+
+  // Pressed while held with the pointer inside; outside it looks normal, back inside pressed;
+  // the release inside clicks and leaves the hot look.
+  nux::testing::MouseMove(15, 15);
+  nux::testing::MouseDown(15, 15);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[2]);
+  nux::testing::MouseMove(60, 60);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[0]);
+  nux::testing::MouseMove(16, 15);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[2]);
+  nux::testing::MouseUp(16, 15);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[1]);
   EXPECT_EQ(host.events, std::vector<std::string>{"click button"});
 
+  // The window losing activation ends the hot look.
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, u"other", WS_POPUP | WS_VISIBLE, 400, 0, 50, 50, nullptr, nullptr));
+  nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[0]);
+  other.DestroyWindow();
+  ::SetActiveWindow(host.m_hWnd);
+
   button.SetState(0);
-  EXPECT_EQ(PixelAt(15, 15), kFrameColors[2]);  // unavailable
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[3]);  // unavailable, also under the pointer
   nux::testing::Click(15, 15);
   nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[3]);
   EXPECT_EQ(host.events.size(), 1u);
 
   // Released outside the button after pressing inside: no click.
@@ -119,8 +153,91 @@ TEST_F(Controls, ImageButtonShowsItsStateAndClicksOnlyWhenAvailable) {
   EXPECT_EQ(::GetCapture(), nullptr);
 }
 
+TEST_F(Controls, ShortStripsLendTheirFramesToTheLooksTheyLack) {
+  // One frame: every look; two (normal, hot): pressed shows hot, unavailable normal.
+  struct Case {
+    int frames;
+    int hot, pressed, unavailable;
+  } cases[] = {{1, 0, 0, 0}, {2, 1, 1, 0}, {3, 1, 2, 0}};
+  for (const Case& c : cases) {
+    std::u16string strip = WriteStrip(root, "short" + std::to_string(c.frames) + ".png", c.frames, 20, 10);
+    CButton1 button;
+    ASSERT_TRUE(button.Create(strip.c_str(), WS_VISIBLE, CRect(10, 10, 30, 20), &host, kButtonId));
+    nux::testing::MouseMove(15, 15);
+    nux::testing::PumpMessages();
+    EXPECT_EQ(PixelAt(15, 15), kFrameColors[c.hot]) << c.frames;
+    nux::testing::MouseDown(15, 15);
+    nux::testing::PumpMessages();
+    EXPECT_EQ(PixelAt(15, 15), kFrameColors[c.pressed]) << c.frames;
+    nux::testing::MouseUp(15, 15);
+    button.SetState(0);
+    EXPECT_EQ(PixelAt(15, 15), kFrameColors[c.unavailable]) << c.frames;
+    nux::testing::MouseMove(200, 150);
+    nux::testing::PumpMessages();
+    button.DestroyWindow();
+  }
+}
+
+TEST_F(Controls, SpaceOnAFocusedControlPressesItAndClicksOnceOnRelease) {
+  std::u16string strip = WriteStrip(root, "space.png", 4, 20, 10);
+  CButton1 button;
+  ASSERT_TRUE(button.Create(strip.c_str(), WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 30, 20), &host, kButtonId));
+  // A press by the pointer does not take the focus.
+  nux::testing::Click(15, 15);
+  nux::testing::PumpMessages();
+  EXPECT_NE(::GetFocus(), button.m_hWnd);
+  nux::testing::MouseMove(200, 150);
+  nux::testing::PumpMessages();
+  host.events.clear();
+
+  // Focused: the dotted focus frame lies two pixels in, over the picture.
+  EXPECT_EQ(PixelAt(12, 12), kFrameColors[0]);
+  button.SetFocus();
+  EXPECT_NE(PixelAt(12, 12), kFrameColors[0]);
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[0]);
+  EXPECT_EQ(::SendMessageW(button.m_hWnd, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON, DLGC_BUTTON);
+
+  nux::testing::KeyDown(VK_SPACE);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[2]);
+  nux::testing::KeyDown(VK_SPACE);  // held: the key repeats
+  nux::testing::KeyDown(VK_SPACE);
+  nux::testing::PumpMessages();
+  EXPECT_TRUE(host.events.empty());
+  nux::testing::KeyUp(VK_SPACE);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[0]);
+  EXPECT_EQ(host.events, std::vector<std::string>{"click button"});
+
+  // Focus lost while Space is held: no click at its release.
+  nux::testing::KeyDown(VK_SPACE);
+  nux::testing::PumpMessages();
+  host.SetFocus();
+  nux::testing::PumpMessages();
+  button.SetFocus();
+  nux::testing::KeyUp(VK_SPACE);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(host.events.size(), 1u);
+
+  // Unavailable: Space clicks nothing.
+  button.SetState(0);
+  nux::testing::KeyPress(VK_SPACE);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(host.events.size(), 1u);
+
+  // A check box toggles by Space.
+  CCheckbox check;
+  ASSERT_TRUE(check.Create(u"", WS_VISIBLE | WS_TABSTOP, CRect(50, 50, 110, 66), &host, kCheckId));
+  check.SetFocus();
+  nux::testing::KeyPress(VK_SPACE);
+  nux::testing::PumpMessages();
+  EXPECT_TRUE(check.GetCheck());
+  EXPECT_EQ(host.events.back(), "click check");
+}
+
 TEST_F(Controls, CheckBoxTogglesOnClickAndAnswersGetAndSetCheck) {
-  std::u16string strip = WriteStrip(root, "check.png", 2, 12, 12);
+  // Eight frames: normal, hot, pressed, unavailable unchecked, then the same checked.
+  std::u16string strip = WriteStrip(root, "check.png", 8, 12, 12);
   CCheckbox check;
   ASSERT_TRUE(check.Create(strip.c_str(), WS_VISIBLE, CRect(50, 50, 62, 62), &host, kCheckId));
   EXPECT_FALSE(check.GetCheck());
@@ -129,12 +246,148 @@ TEST_F(Controls, CheckBoxTogglesOnClickAndAnswersGetAndSetCheck) {
   nux::testing::PumpMessages();
   EXPECT_TRUE(check.GetCheck());
   EXPECT_EQ(host.events, std::vector<std::string>{"click check"});
-  EXPECT_EQ(PixelAt(55, 55), kFrameColors[1]);
+  EXPECT_EQ(PixelAt(55, 55), kFrameColors[5]);  // checked, hot
+  nux::testing::MouseMove(200, 150);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(55, 55), kFrameColors[4]);
+  check.EnableWindow(FALSE);
+  EXPECT_EQ(PixelAt(55, 55), kFrameColors[7]);
+  nux::testing::Click(55, 55);
+  nux::testing::PumpMessages();
+  EXPECT_TRUE(check.GetCheck());  // disabled: no toggle
+  check.EnableWindow(TRUE);
   check.SetCheck(0);
   EXPECT_FALSE(check.GetCheck());
   EXPECT_EQ(PixelAt(55, 55), kFrameColors[0]);
   check.SetCheck(1);
   EXPECT_TRUE(check.GetCheck());
+
+  // Two frames: unchecked and checked, whatever the look.
+  std::u16string two = WriteStrip(root, "check2.png", 2, 12, 12);
+  CCheckbox small;
+  ASSERT_TRUE(small.Create(two.c_str(), WS_VISIBLE, CRect(80, 50, 92, 62), &host, kCheckId + 10));
+  small.SetCheck(1);
+  nux::testing::MouseMove(85, 55);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(PixelAt(85, 55), kFrameColors[1]);
+}
+
+TEST_F(Controls, WithoutItsPictureAControlShowsItsCaptionAndACheckBoxItsTick) {
+  // The caption is the picture's name without folder and extension.
+  struct Case {
+    const char16_t* name;
+    const char16_t* caption;
+  } cases[] = {{u"Controls\\Search.bmp", u"Search"}, {u"C:\\UI\\Tab Dict.PNG", u"Tab Dict"},
+               {u"Suchen", u"Suchen"},                {u"Controls/Back.jpeg", u"Back"},
+               {u"Notes.txt", u"Notes.txt"},           {u"", u""}};
+  for (const Case& c : cases) EXPECT_EQ(nux::controls::CaptionOfName(c.name), c.caption) << nux::ToUtf8(c.name);
+
+  // A face in the button colour with the caption's text on it.
+  CButton1 button;
+  ASSERT_TRUE(button.Create(u"C:\\Missing\\Search.bmp", WS_VISIBLE, CRect(10, 10, 90, 34), &host, kButtonId));
+  CButton1 blank;
+  ASSERT_TRUE(blank.Create(u"", WS_VISIBLE, CRect(10, 40, 90, 64), &host, kButtonId + 1));
+  auto inkIn = [&](int top) {
+    nux::gdi::Surface shot;
+    EXPECT_TRUE(nux::testing::CaptureWindow(host.m_hWnd, &shot));
+    int n = 0;
+    for (int y = top + 4; y < top + 20; ++y)
+      for (int x = 20; x < 80; ++x) n += shot.colorAt(x, y) == GetSysColor(COLOR_BTNTEXT);
+    return n;
+  };
+  EXPECT_EQ(PixelAt(12, 12), GetSysColor(COLOR_BTNFACE));
+  EXPECT_GT(inkIn(10), 10);
+  EXPECT_EQ(inkIn(40), 0);
+
+  // The check box draws a box at its left, ticked when checked (never a filled square).
+  CCheckbox check;
+  ASSERT_TRUE(check.Create(u"Controls\\WholeWords.bmp", WS_VISIBLE, CRect(10, 100, 150, 120), &host, kCheckId));
+  auto tick = [&] {
+    nux::gdi::Surface shot;
+    EXPECT_TRUE(nux::testing::CaptureWindow(host.m_hWnd, &shot));
+    int n = 0;
+    for (int y = 103; y < 117; ++y)
+      for (int x = 13; x < 27; ++x) n += shot.colorAt(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+    return n;
+  };
+  EXPECT_EQ(tick(), 0);
+  check.SetCheck(1);
+  const int ticked = tick();
+  EXPECT_GT(ticked, 6);
+  EXPECT_LT(ticked, 60);  // a stroke, not the whole box
+  EXPECT_EQ(PixelAt(24, 113), GetSysColor(COLOR_WINDOW));  // the box's inside stays white beside the tick
+}
+
+// The library's rule: names relative to the UI folder, loose files first, else the entry of
+// the archive that stands for the picture's folder.
+class LibraryPictures : public Controls {
+ protected:
+  void SetUp() override {
+    Controls::SetUp();
+    config_.reset(new CEngineConfig);
+    config_->m_strUI = u"C:\\UI\\";
+    current_ = config_.get();
+    previous_ = nux::controls::SetPictureSource(&Read);
+  }
+  void TearDown() override {
+    nux::controls::SetPictureSource(previous_);
+    current_ = nullptr;
+    Controls::TearDown();
+  }
+  static bool Read(const std::u16string& name, std::vector<uint8_t>& bytes) {
+    return ReadControlPicture(*current_, name, bytes);
+  }
+  static void PutDriveC(const std::string& relative, const std::string& bytes) {
+    ASSERT_TRUE(nuxtest::WriteFile(nux::PlatformRoot() + "/drive_c/" + relative, bytes));
+  }
+  std::unique_ptr<CEngineConfig> config_;
+  nux::controls::PictureSource previous_ = nullptr;
+  static inline CEngineConfig* current_ = nullptr;
+};
+
+TEST_F(LibraryPictures, NamesLeadIntoTheUiFolderLooseOrPacked) {
+  const std::string packed = nuxtest::ReadFile(nuxtest::SourceDir() + "/fixtures/Controls.nux");
+  ASSERT_FALSE(packed.empty());
+  PutDriveC("UI/Controls.nux", packed);
+  WriteStrip(root, "UI/Loose/Strip.png", 4, 20, 10);
+  WriteStrip(root, "Strip.png", 4, 20, 10);  // in the root of C:, outside the UI folder
+  PutDriveC("UI/Broken.nux", "PK\x03\x04 no archive");
+
+  struct Case {
+    const char16_t* name;
+    bool found;
+  } cases[] = {
+      {u"Loose\\Strip.png", true},     {u"Controls\\Strip.bmp", true},
+      {u"C:\\UI\\Loose\\Strip.png", true}, {u"Controls\\Missing.bmp", false}, {u"Broken\\Strip.bmp", false},
+      {u"..\\Strip.png", false},       {u"Strip.png", false},            {u"", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadControlPicture(*config_, c.name, bytes), c.found) << nux::ToUtf8(c.name);
+    EXPECT_EQ(bytes.empty(), !c.found) << nux::ToUtf8(c.name);
+  }
+  // Without a UI folder a relative name finds nothing, not even beside the program.
+  CEngineConfig none;
+  none.m_strUI = u"";
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(ReadControlPicture(none, u"Strip.png", bytes));
+
+  // Controls made with such names draw them; a missing one shows its caption.
+  CButton1 loose, packedButton, missing;
+  ASSERT_TRUE(loose.Create(u"Loose\\Strip.png", WS_VISIBLE, CRect(10, 10, 30, 20), &host, kButtonId));
+  ASSERT_TRUE(packedButton.Create(u"Controls\\Strip.bmp", WS_VISIBLE, CRect(40, 10, 60, 20), &host, kButtonId + 1));
+  ASSERT_TRUE(missing.Create(u"Controls\\Gone.bmp", WS_VISIBLE, CRect(70, 10, 150, 30), &host, kButtonId + 2));
+  EXPECT_EQ(PixelAt(15, 15), kFrameColors[0]);
+  EXPECT_EQ(PixelAt(45, 15), RGB(0, 0, 200));
+  packedButton.SetState(0);
+  EXPECT_EQ(PixelAt(45, 15), RGB(200, 0, 200));
+  EXPECT_EQ(PixelAt(72, 12), GetSysColor(COLOR_BTNFACE));
+
+  // The image's picture set later is found the same way.
+  CImage1 image;
+  ASSERT_TRUE(image.Create(u"", WS_VISIBLE, CRect(10, 100, 90, 110), &host, kCaptionId));
+  image.SetPicture(u"Controls\\Strip.bmp");
+  EXPECT_EQ(PixelAt(70, 105), RGB(200, 0, 200));
 }
 
 TEST_F(Controls, ImageShowsItsPictureAndFiresTheMouseEventsOfADrag) {

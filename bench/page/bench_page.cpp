@@ -1,0 +1,171 @@
+// Benchmark of the browser control's page. The page is the page-build benchmark's reference
+// page in a template with its mark styles, shown in a control of 800 x 600 pixels. Goals, and
+// the program exits non-zero when one is missed (figures side by side in one run):
+//  1. layout and first paint of the 1 MiB page cost at most 3x gumbo's parse of its HTML;
+//  2. a repaint after a scroll of one wheel notch, without a new layout, of the 800 x 600
+//     page area costs at most 3x a memcpy of the area's pixels;
+//  3. the layout is linear: the 2 MiB page costs at most 2.4x the 1 MiB page (twice, within
+//     20%).
+#include <gumbo.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/codepage.h"
+#include "bench_timing.h"
+#include "browser/layout.h"
+#include "browser/pageview.h"
+#include "browser/webbrowser.h"
+#include "fs/root.h"
+#include "gdi/gdi.h"
+#include "reference_page.h"
+#include "testing/testing.h"
+
+namespace {
+
+using benchtiming::Best;
+using benchtiming::Seconds;
+
+const char kHead[] =
+    "<html><head><title>Bench</title><style type=\"text/css\">"
+    "BODY { background-color: #ffffff; color: #202020; font-family: Arial, sans-serif; font-size: 10pt; margin: 12px; }"
+    "A { color: #505050; } TABLE { border-collapse: collapse; } TD, TH { border: 1px solid #505050; padding: 2px 6px; }"
+    "SPAN.Search { background-color: #ffff00; color: #000000; }"
+    "</style></head><body>";
+
+// The body with its search words marked as the browser host marks them.
+std::string Marked(std::string body) {
+  for (const char* word : benchpage::kSearchWords) {
+    const std::string w = word;
+    std::string out;
+    size_t at = 0;
+    for (size_t hit = body.find(w); hit != std::string::npos; hit = body.find(w, at)) {
+      out.append(body, at, hit - at);
+      out += "<span class=Search>" + w + "</span>";
+      at = hit + w.size();
+    }
+    out.append(body, at, std::string::npos);
+    body = std::move(out);
+  }
+  return body;
+}
+
+struct Figures {
+  double gumbo = 0, layout = 0, firstPaint = 0;
+  int height = 0;
+};
+
+Figures LayoutOf(const std::string& html) {
+  Figures f;
+  f.gumbo = Best(5, [&] {
+    GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    gumbo_destroy_output(&kGumboDefaultOptions, out);
+  });
+  nux::browser::Ref<nux::browser::Document> doc =
+      nux::browser::Document::ParseHtml(nux::FromUtf8(html), u"file:///C:/bench.htm");
+  nux::gdi::Surface area(800, 600);
+  HDC dc = nux::gdi::CreateSurfaceDC(&area, POINT{0, 0}, nullptr);
+  nux::browser::LayoutMedia media;
+  media.width = 800;
+  media.height = 600;
+  double best = 1e30, bestPaint = 0;
+  for (int run = 0; run < 3; ++run) {
+    nux::browser::PageLayout layout(doc.get());
+    double paint = 0;
+    double total = Seconds([&] {
+      layout.Update(media);
+      paint = Seconds([&] { layout.Paint(dc, 0, 0, 0, 0, RECT{0, 0, 800, 600}); });
+    });
+    if (total < best) {
+      best = total;
+      bestPaint = paint;
+    }
+    f.height = layout.contentHeight();
+  }
+  DeleteDC(dc);
+  f.layout = best;
+  f.firstPaint = bestPaint;
+  return f;
+}
+
+// One wheel notch of scrolling and the repaint of the control, on average over the page.
+void ScrollRepaint(const std::string& html, double& repaint, double& copy) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"BenchPageHost";
+  RegisterClassW(&wc);
+  HWND parent = CreateWindowExW(0, u"BenchPageHost", u"bench", WS_POPUP | WS_VISIBLE, 0, 0, 800 + 17, 600, nullptr,
+                                nullptr, nullptr, nullptr);
+  HWND window = nullptr;
+  IDispatch* control =
+      nux::browser::CreateWebBrowser(parent, RECT{0, 0, 800 + GetSystemMetrics(SM_CXVSCROLL), 600}, 1,
+                                     WS_CHILD | WS_VISIBLE, &window);
+  nux::browser::WebBrowser* browser = nux::browser::WebBrowserOf(control);
+  const std::string path = nux::PlatformRoot() + "/drive_c/bench.htm";
+  std::filesystem::create_directories(nux::PlatformRoot() + "/drive_c");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file) {
+    std::fwrite(html.data(), 1, html.size(), file);
+    std::fclose(file);
+  }
+  browser->Navigate(u"C:\\bench.htm");
+  nux::testing::PumpMessages();
+  UpdateWindow(window);
+  nux::browser::Document* doc = browser->document();
+  const int steps = 200;
+  const long notch = 3 * nux::browser::PageView::kLineStep;
+  repaint = Best(3, [&] {
+    doc->ScrollTo(0, 0);
+    UpdateWindow(window);
+    for (int i = 1; i <= steps; ++i) {
+      doc->ScrollTo(0, notch * i);
+      UpdateWindow(window);
+    }
+  }) / (steps + 1);
+  std::vector<uint32_t> from(800 * 600, 0xFFFFFFFFu), to(800 * 600);
+  copy = Best(5, [&] {
+    for (int i = 0; i < steps; ++i) {
+      from[size_t(i)] = uint32_t(i);
+      std::memcpy(to.data(), from.data(), from.size() * 4);
+    }
+  }) / steps;
+  if (to[5] != 5) std::printf("(copy check)\n");
+  control->Release();
+  DestroyWindow(parent);
+}
+
+bool Check(const char* what, double value, double limit) {
+  bool ok = value <= limit;
+  std::printf("%-52s %6.2fx (goal <= %.1fx)  %s\n", what, value, limit, ok ? "ok" : "MISSED");
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "nux-page-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 2;
+  const std::string folder = pattern;
+  nux::SetPlatformRoot(folder);
+  const std::string one = kHead + Marked(benchpage::MakeBody(1 << 20, 2000)) + "</body></html>";
+  const std::string two = kHead + Marked(benchpage::MakeBody(2 << 20, 4000)) + "</body></html>";
+  Figures a = LayoutOf(one), b = LayoutOf(two);
+  double repaint = 0, copy = 0;
+  ScrollRepaint(one, repaint, copy);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::printf("1 MiB: gumbo alone %.1f ms, layout and first paint %.1f ms (paint %.2f ms), page %d px high\n",
+              a.gumbo * 1e3, a.layout * 1e3, a.firstPaint * 1e3, a.height);
+  std::printf("2 MiB: gumbo alone %.1f ms, layout and first paint %.1f ms (paint %.2f ms), page %d px high\n",
+              b.gumbo * 1e3, b.layout * 1e3, b.firstPaint * 1e3, b.height);
+  std::printf("scroll by %d px and repaint of 800 x 600: %.1f us; memcpy of its pixels: %.1f us\n",
+              3 * nux::browser::PageView::kLineStep, repaint * 1e6, copy * 1e6);
+  bool ok = true;
+  ok &= Check("layout and first paint of 1 MiB / gumbo alone", a.layout / a.gumbo, 3.0);
+  ok &= Check("repaint after a scroll / memcpy of the area", repaint / copy, 3.0);
+  ok &= Check("layout, 2 MiB / 1 MiB", b.layout / a.layout, 2.4);
+  return ok ? 0 : 1;
+}
