@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all demo test bench fuzz roundtrip deps build-test build-release clean
+.PHONY: all demo test bench fuzz roundtrip package deps build-test build-release clean
 
 all: build-release
 
@@ -23,6 +23,10 @@ test: build-test
 
 demo: build-release
 	bash scripts/demo build/release
+
+# The Debian package of the release build (build/release/nux_<version>_<arch>.deb).
+package: build-release
+	cd build/release && cpack -G DEB
 
 # Benchmarks: a release build with the benchmark programs; each prints its figures and goals.
 bench: deps

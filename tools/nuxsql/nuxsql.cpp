@@ -139,6 +139,9 @@ int main(int argc, char** argv) {
     } else if (file.empty() && (arg == "--help" || arg == "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (file.empty() && arg == "--version") {
+      std::printf("nuxsql %s\n", NUX_VERSION);
+      return 0;
     } else if (file.empty() && arg.size() > 1 && arg[0] == '-' && arg != "--") {
       std::fprintf(stderr, "nuxsql: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;

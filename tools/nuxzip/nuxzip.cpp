@@ -6,13 +6,14 @@
 //   nuxzip [-P PASSWORD] -x FILE [NAME...] [-d DIR]
 //                                              extract every entry (or the named ones) into DIR
 //
-// FILE and DIR are paths of this system. A failure prints the reader's error code and text and
+// FILE and DIR are Linux paths, or Windows paths of the platform (C:\..., Z:\...). A failure prints the reader's error code and text and
 // the command ends with status 1; an entry that fails does not stop the others.
 #include <zlib.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,12 +35,35 @@ std::string Utf8(const CString& text) {
   return nux::ToUtf8(std::u16string_view(text.GetString(), size_t(text.GetLength())));
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: nuxzip [-P PASSWORD] -l FILE\n"
-               "       nuxzip [-P PASSWORD] -t FILE [NAME...]\n"
-               "       nuxzip [-P PASSWORD] -x FILE [NAME...] [-d DIR]\n");
-  return 2;
+const char kUsage[] =
+    "usage: nuxzip [-P PASSWORD] -l FILE\n"
+    "       nuxzip [-P PASSWORD] -t FILE [NAME...]\n"
+    "       nuxzip [-P PASSWORD] -x FILE [NAME...] [-d DIR]\n"
+    "Reads a content archive (.nux) through the viewer's own zip reader:\n"
+    "  -l   lists the entries: sizes, method, encryption, name\n"
+    "  -t   reads every entry (or the NAMEs), checksum included\n"
+    "  -x   extracts the entries (or the NAMEs) into DIR (default: the current folder)\n"
+    "  -P   the archive's password, for encrypted entries\n"
+    "FILE and DIR are Linux paths or Windows paths of the platform (C:\\..., Z:\\...).\n";
+
+int Usage(bool asked = false) {
+  std::fputs(kUsage, asked ? stdout : stderr);
+  return asked ? 0 : 2;
+}
+
+// A path given on the command line as the platform names it: a Windows path with a drive
+// letter stays as it is, any other is a Linux path.
+bool IsWindowsPath(const std::string& path) {
+  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
+}
+
+std::u16string PlatformPath(const std::string& path) {
+  return IsWindowsPath(path) ? nux::FromUtf8(path) : nux::fs::ToWindowsPath(path);
+}
+
+std::string LinuxPath(const std::string& path) {
+  return IsWindowsPath(path) ? nux::fs::ToLinuxPath(nux::FromUtf8(path)) : path;
 }
 
 // The text of an exception the reader raised; deletes it.
@@ -131,7 +155,7 @@ std::string ReadEntry(CZipArchive& zip, WORD index, const CZipFileHeader& header
 }
 
 int Run(const Options& options) {
-  const std::u16string archivePath = nux::fs::ToWindowsPath(options.file);
+  const std::u16string archivePath = PlatformPath(options.file);
   CZipArchive zip;
   try {
     zip.Open(archivePath.c_str(), CZipArchive::zipOpenReadOnly, 0);
@@ -255,7 +279,16 @@ int main(int argc, char** argv) {
       options.password = argv[++i];
       options.hasPassword = true;
     } else if (arg == "-d" && i + 1 < argc) {
-      options.folder = argv[++i];
+      options.folder = LinuxPath(argv[++i]);
+      if (options.folder.empty()) {
+        std::fprintf(stderr, "nuxzip: %s is not a folder of this system\n", argv[i]);
+        return 2;
+      }
+    } else if (arg == "--help" || arg == "-h") {
+      return Usage(true);
+    } else if (arg == "--version") {
+      std::printf("nuxzip %s\n", NUX_VERSION);
+      return 0;
     } else if (arg == "-l" || arg == "-t" || arg == "-x") {
       if (options.mode) return Usage();
       options.mode = arg[1];

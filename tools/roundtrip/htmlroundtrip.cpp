@@ -54,8 +54,22 @@ std::string Around(const std::u16string& s, size_t at) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: htmlroundtrip FOLDER [MAX_BYTES]\n");
+  const char* usage =
+      "usage: htmlroundtrip FOLDER [MAX_BYTES]\n"
+      "Reads every HTML file under FOLDER (up to MAX_BYTES each, default 16 MiB) through the\n"
+      "viewer's document model, writes its body's markup back and reads it again; prints each\n"
+      "file whose two readings differ and the counts. Status 1 when any file differed.\n";
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (first == "--version") {
+    std::printf("htmlroundtrip %s\n", NUX_VERSION);
+    return 0;
+  }
+  if (argc < 2 || argc > 3 || (first.size() > 1 && first[0] == '-')) {
+    std::fputs(usage, stderr);
     return 2;
   }
   const uintmax_t maxBytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : uintmax_t(16) << 20;

@@ -534,10 +534,26 @@ bool RunCommand(const Library& lib, const std::vector<std::string>& words) {
   return false;
 }
 
+const char kUsage[] =
+    "usage: svhost import-reg FILE\n"
+    "       svhost config\n"
+    "       svhost [OPTIONS] lookup ID...\n"
+    "       svhost [OPTIONS] script FILE\n"
+    "       svhost [OPTIONS] view [CONDITION]\n"
+    "A host program of the reference viewer: loads NUXSV.dll (libNUXSV.so beside this program),\n"
+    "initialises it and asks it.\n"
+    "  import-reg FILE   merges a registry export (.reg text) into the platform's hives\n"
+    "  config            prints the engine configuration the library reads at load time\n"
+    "  lookup ID...      prints what the four look-up exports answer for each object id\n"
+    "  script FILE       runs the commands of a file (see the top of svhost.cpp)\n"
+    "  view [CONDITION]  the main reference window on the screen, on the condition (a condition\n"
+    "                    on the page table SV_MODULE) or else on the first page, until closed\n"
+    "OPTIONS: --switches D,R,P   the module switches given to NUXSV_Init (default 1,1,1)\n"
+    "         --token TEXT       the access token given to NUXSV_Init\n"
+    "The platform root is $NUX_PLATFORM_ROOT, else $XDG_DATA_HOME/nuxplatform.\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: svhost import-reg FILE | svhost config | svhost [--switches D,R,P] [--token TEXT] lookup ID... "
-               "| svhost [--switches D,R,P] [--token TEXT] script FILE | svhost [OPTIONS] view [CONDITION]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -648,6 +664,14 @@ int RunLibrary(int argc, char** argv) {
 int main(int argc, char** argv) {
   nux::ui::SetMessageBoxTerminal(false);
   std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("svhost %s\n", NUX_VERSION);
+    return 0;
+  }
   if (command == "import-reg" && argc == 3) return ImportReg(argv[2]);
   if (command == "config" && argc == 2) return PrintConfig();
   if (argc > 1) return RunLibrary(argc, argv);
