@@ -1,6 +1,7 @@
 #include "HttpConnection.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -24,7 +25,6 @@ constexpr int kOptVerbose = 41;
 constexpr int kOptNoProgress = 43;
 constexpr int kOptFailOnError = 45;
 constexpr int kOptFollowLocation = 52;
-constexpr int kOptMaxRedirs = 68;
 constexpr int kOptProtocols = 181;
 constexpr int kOptRedirProtocols = 182;
 constexpr int kOptProtocolsStr = 10318;
@@ -35,7 +35,21 @@ constexpr int kOptBufferSize = 98;
 constexpr int kOptProgressData = 10057;
 constexpr int kOptWriteFunction = 20011;
 constexpr int kOptProgressFunction = 20056;
+constexpr int kOptTimeoutMs = 155;
 constexpr long kGlobalAll = 3;
+
+// Information and URL-part numbers, and result codes, of the transfer library.
+constexpr int kInfoResponseCode = 0x200000 + 2;
+constexpr int kInfoRedirectUrl = 0x100000 + 31;
+constexpr int kUrlPartUrl = 0;
+constexpr int kUrlPartHost = 5;
+constexpr int kUrlPartPort = 6;
+constexpr unsigned kUrlDefaultPort = 1;
+constexpr int kResultTimedOut = 28;
+
+// A back-stop the library keeps beyond the limits the progress callback watches, for phases in
+// which it may not call back.
+constexpr long kBackstopSeconds = 5;
 
 using GlobalInitFn = int (*)(long);
 using EasyInitFn = void* (*)();
@@ -47,6 +61,12 @@ using EasyCleanupFn = void (*)(void*);
 using SlistAppendFn = void* (*)(void*, const char*);
 using SlistFreeAllFn = void (*)(void*);
 using EasyStrerrorFn = const char* (*)(int);
+using EasyGetinfoFn = int (*)(void*, int, ...);
+using UrlNewFn = void* (*)();
+using UrlCleanupFn = void (*)(void*);
+using UrlSetFn = int (*)(void*, int, const char*, unsigned);
+using UrlGetFn = int (*)(void*, int, char**, unsigned);
+using FreeFn = void (*)(void*);
 
 // The entry points, process-wide, taken anew by each construction.
 GlobalInitFn p_curl_global_init = nullptr;
@@ -59,6 +79,14 @@ EasyCleanupFn p_curl_easy_cleanup = nullptr;
 SlistAppendFn p_curl_slist_append = nullptr;
 SlistFreeAllFn p_curl_slist_free_all = nullptr;
 EasyStrerrorFn p_curl_easy_strerror = nullptr;
+// Taken beside the ten to check where a redirect leads: the response's status and target, and
+// the library's own reading of a URL's host and port.
+EasyGetinfoFn p_curl_easy_getinfo = nullptr;
+UrlNewFn p_curl_url = nullptr;
+UrlCleanupFn p_curl_url_cleanup = nullptr;
+UrlSetFn p_curl_url_set = nullptr;
+UrlGetFn p_curl_url_get = nullptr;
+FreeFn p_curl_free = nullptr;
 
 template <typename Fn>
 void Take(Fn& slot, HMODULE library, const char* name) {
@@ -78,6 +106,77 @@ std::string LowerCopy(const char* text) {
   std::string out = text;
   for (char& c : out) c = nux::LowerAscii(c);
   return out;
+}
+
+// The host (lower-cased) and port (the scheme's own when none is written) of an absolute URL,
+// as the transfer library reads them when it fetches it; false when it has no host or the
+// library can't tell.
+bool HostAndPort(const std::string& url, std::string* hostAndPort) {
+  if (!p_curl_url || !p_curl_url_cleanup || !p_curl_url_set || !p_curl_url_get || !p_curl_free) return false;
+  void* parsed = p_curl_url();
+  if (parsed == nullptr) return false;
+  char* host = nullptr;
+  char* port = nullptr;
+  const bool ok = p_curl_url_set(parsed, kUrlPartUrl, url.c_str(), 0) == 0 &&
+                  p_curl_url_get(parsed, kUrlPartHost, &host, 0) == 0 && host != nullptr && *host != '\0' &&
+                  p_curl_url_get(parsed, kUrlPartPort, &port, kUrlDefaultPort) == 0 && port != nullptr;
+  if (ok) *hostAndPort = LowerCopy(host) + ":" + port;
+  if (host != nullptr) p_curl_free(host);
+  if (port != nullptr) p_curl_free(port);
+  p_curl_url_cleanup(parsed);
+  return ok;
+}
+
+bool IsRedirectStatus(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// What the progress callback watches over one download, its redirects included: the whole
+// time it may take, how long it may go without receiving enough, and the user's cancel. The
+// callback records why it ended the transfer.
+struct TransferWatch {
+  enum class End { None, TimeLimit, Stall, Cancelled };
+  HWND window = nullptr;
+  Clock::time_point started;
+  long timeLimit = 0;  // seconds in all; 0: none
+  long lowSpeedLimit = 1;
+  long lowSpeedTime = 60;
+  Clock::time_point spanStart;  // since when the bytes below were counted
+  double spanBytes = 0;
+  End ended = End::None;
+
+  // A new request (the first one or one after a redirect) counts its bytes from 0.
+  void NewRequest() {
+    spanStart = Clock::now();
+    spanBytes = 0;
+  }
+  bool PastTimeLimit(Clock::time_point now) const {
+    return timeLimit > 0 && now - started >= std::chrono::seconds(timeLimit);
+  }
+};
+
+int WatchedProgress(void* data, double totalToDownload, double downloaded, double, double) {
+  TransferWatch& watch = *static_cast<TransferWatch*>(data);
+  if (CurlProgressCallback(watch.window, totalToDownload, downloaded, 0, 0) != 0) {
+    watch.ended = TransferWatch::End::Cancelled;
+    return 1;
+  }
+  const Clock::time_point now = Clock::now();
+  if (watch.PastTimeLimit(now)) {
+    watch.ended = TransferWatch::End::TimeLimit;
+    return 1;
+  }
+  // Slower than the limit for the whole span: fewer bytes than it asks for in that time.
+  if (downloaded - watch.spanBytes >= static_cast<double>(watch.lowSpeedLimit) * watch.lowSpeedTime) {
+    watch.spanStart = now;
+    watch.spanBytes = downloaded;
+  } else if (watch.lowSpeedTime > 0 && now - watch.spanStart >= std::chrono::seconds(watch.lowSpeedTime)) {
+    watch.ended = TransferWatch::End::Stall;
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -196,6 +295,12 @@ HttpConnection::HttpConnection() {
   Take(p_curl_slist_append, library_, "curl_slist_append");
   Take(p_curl_slist_free_all, library_, "curl_slist_free_all");
   Take(p_curl_easy_strerror, library_, "curl_easy_strerror");
+  Take(p_curl_easy_getinfo, library_, "curl_easy_getinfo");
+  Take(p_curl_url, library_, "curl_url");
+  Take(p_curl_url_cleanup, library_, "curl_url_cleanup");
+  Take(p_curl_url_set, library_, "curl_url_set");
+  Take(p_curl_url_get, library_, "curl_url_get");
+  Take(p_curl_free, library_, "curl_free");
 }
 
 HttpConnection::~HttpConnection() {
@@ -290,39 +395,112 @@ bool HttpConnection::Download(char* outPath, const char* url, HWND window, const
   ReceivedBody body;
   body.file = &file;
 
+  // Redirects are followed here, one request at a time, and only to the host and port of the
+  // home address (the requested URL's own when none was set): nothing is fetched from any
+  // other.
+  std::string home;
+  const bool homeKnown = HostAndPort(homeAddress_.empty() ? std::string(url) : homeAddress_, &home);
+
+  TransferWatch watch;
+  watch.window = window;
+  watch.started = Clock::now();
+  watch.timeLimit = timeLimit_ > 0 ? timeLimit_ : 0;
+  watch.lowSpeedLimit = lowSpeedLimit_;
+  watch.lowSpeedTime = lowSpeedTime_;
+
   using WriteFn = std::size_t (*)(void*, std::size_t, std::size_t, void*);
   using ProgressFn = int (*)(void*, double, double, double, double);
-  lastResult_ = p_curl_easy_setopt(easy, kOptUrl, url);
   lastResult_ = p_curl_easy_setopt(easy, kOptWriteFunction, static_cast<WriteFn>(CurlWriteCallback));
   lastResult_ = p_curl_easy_setopt(easy, kOptWriteData, &body);
-  lastResult_ = p_curl_easy_setopt(easy, kOptFollowLocation, 1L);
+  lastResult_ = p_curl_easy_setopt(easy, kOptFollowLocation, 0L);
   lastResult_ = p_curl_easy_setopt(easy, kOptVerbose, 1L);
-  // An HTTP error status is a failed transfer; a stalled server, and one that trickles for
-  // longer than the time limit, ends it.
+  // An HTTP error status is a failed transfer. The progress callback ends a transfer that
+  // stalls, that takes longer than the time limit in all, or that the user cancels; the
+  // library's own limits stand a little beyond as a back-stop.
   p_curl_easy_setopt(easy, kOptFailOnError, 1L);
   p_curl_easy_setopt(easy, kOptLowSpeedLimit, lowSpeedLimit_);
-  p_curl_easy_setopt(easy, kOptLowSpeedTime, lowSpeedTime_);
-  p_curl_easy_setopt(easy, kOptTimeout, timeLimit_ > 0 ? timeLimit_ : 0L);
-  // Web addresses only, also where a redirect leads, and no endless chain of redirects.
-  p_curl_easy_setopt(easy, kOptMaxRedirs, kMaxRedirects);
+  p_curl_easy_setopt(easy, kOptLowSpeedTime, lowSpeedTime_ > 0 ? lowSpeedTime_ + kBackstopSeconds : 0L);
+  // Web addresses only.
   if (p_curl_easy_setopt(easy, kOptProtocolsStr, "http,https") != 0)
     p_curl_easy_setopt(easy, kOptProtocols, kProtoHttp | kProtoHttps);
   if (p_curl_easy_setopt(easy, kOptRedirProtocolsStr, "http,https") != 0)
     p_curl_easy_setopt(easy, kOptRedirProtocols, kProtoHttp | kProtoHttps);
   // Larger pieces mean fewer callbacks and copies for big files.
   p_curl_easy_setopt(easy, kOptBufferSize, 256L * 1024);
-  if (window != nullptr) {
-    p_curl_easy_setopt(easy, kOptNoProgress, 0L);
-    p_curl_easy_setopt(easy, kOptProgressFunction, static_cast<ProgressFn>(CurlProgressCallback));
-    p_curl_easy_setopt(easy, kOptProgressData, static_cast<void*>(window));
+  // Progress messages go to the window only; the callback watches every transfer.
+  p_curl_easy_setopt(easy, kOptNoProgress, 0L);
+  p_curl_easy_setopt(easy, kOptProgressFunction, static_cast<ProgressFn>(WatchedProgress));
+  p_curl_easy_setopt(easy, kOptProgressData, static_cast<void*>(&watch));
+
+  std::string current = url;
+  std::string refusal;
+  for (long redirects = 0;; ++redirects) {
+    if (watch.PastTimeLimit(Clock::now())) {
+      watch.ended = TransferWatch::End::TimeLimit;
+      lastResult_ = kResultTimedOut;
+      break;
+    }
+    if (watch.timeLimit > 0) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - watch.started).count();
+      p_curl_easy_setopt(easy, kOptTimeoutMs, static_cast<long>((watch.timeLimit + kBackstopSeconds) * 1000 - spent));
+    } else {
+      p_curl_easy_setopt(easy, kOptTimeout, 0L);
+    }
+    p_curl_easy_setopt(easy, kOptUrl, current.c_str());
+    watch.NewRequest();
+    lastResult_ = p_curl_easy_perform(easy);
+    if (lastResult_ != 0) break;
+
+    long status = 0;
+    char* target = nullptr;
+    if (p_curl_easy_getinfo == nullptr || p_curl_easy_getinfo(easy, kInfoResponseCode, &status) != 0 ||
+        !IsRedirectStatus(status) || p_curl_easy_getinfo(easy, kInfoRedirectUrl, &target) != 0 || target == nullptr)
+      break;  // the final response
+    const std::string next = target;
+    std::string where;
+    if (redirects == kMaxRedirects) {
+      refusal = "more than " + std::to_string(kMaxRedirects) + " redirects";
+    } else if (!homeKnown || !HostAndPort(next, &where) || where != home) {
+      refusal = "redirect to '" + next + "' refused: it leads away from " + (homeKnown ? home : std::string("the list's host"));
+    }
+    if (!refusal.empty()) break;
+    // The redirect's own body is not the file: start the file anew.
+    body.chunks.clear();
+    body.held = 0;
+    file.Close();
+    if (!file.Open(partial.c_str(), MFile::kModeCreateWrite)) {
+      body.writeFailed = true;
+      break;
+    }
+    current = next;
   }
-  lastResult_ = p_curl_easy_perform(easy);
   p_curl_easy_cleanup(easy);
 
-  bool saved = lastResult_ == 0;
+  // The library's own back-stop ended it: by the whole time when that has passed, else by the
+  // stall limit.
+  if (lastResult_ == kResultTimedOut && watch.ended == TransferWatch::End::None)
+    watch.ended = watch.PastTimeLimit(Clock::now()) ? TransferWatch::End::TimeLimit : TransferWatch::End::Stall;
+  bool saved = lastResult_ == 0 && refusal.empty();
   if (!saved) {
     DebugPrint("Error during processing request\n");
-    if (p_curl_easy_strerror) DebugPrint("'%s': %s (%d)\n", url, p_curl_easy_strerror(lastResult_), lastResult_);
+    switch (watch.ended) {
+      case TransferWatch::End::TimeLimit:
+        DebugPrint("'%s': not finished within %ld seconds: ended\n", url, watch.timeLimit);
+        break;
+      case TransferWatch::End::Stall:
+        DebugPrint("'%s': stalled (less than %ld bytes a second for %ld seconds): ended\n", url, watch.lowSpeedLimit,
+                   watch.lowSpeedTime);
+        break;
+      case TransferWatch::End::Cancelled:
+        DebugPrint("'%s': cancelled\n", url);
+        break;
+      case TransferWatch::End::None:
+        if (!refusal.empty())
+          DebugPrint("'%s': %s\n", url, refusal.c_str());
+        else if (p_curl_easy_strerror)
+          DebugPrint("'%s': %s (%d)\n", url, p_curl_easy_strerror(lastResult_), lastResult_);
+        break;
+    }
   }
   if (saved) saved = SaveHeldChunks(body);
   body.chunks.clear();
@@ -333,7 +511,7 @@ bool HttpConnection::Download(char* outPath, const char* url, HWND window, const
     saved = MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
   }
   if (!saved) {
-    if (lastResult_ == 0 || body.writeFailed) DebugPrint("Writing file '%s' failed\n", path.c_str());
+    if ((lastResult_ == 0 && refusal.empty()) || body.writeFailed) DebugPrint("Writing file '%s' failed\n", path.c_str());
     DeleteFileAnyway(partial.c_str());
   }
   return saved;

@@ -66,9 +66,16 @@ class HttpConnection {
   // not a plain file name, the path does not fit, or the file can't be written whole. The body
   // goes to a file beside the target that is renamed over it only when all of it was written.
   // savedName, when given, is the saved file's name in place of the URL's last part (the URL
-  // then carries it percent-encoded). Only http and https are fetched, redirects included, and
-  // at most kMaxRedirects redirects are followed.
+  // then carries it percent-encoded). Only http and https are fetched. A redirect is followed
+  // only to the host and port of the home address (see SetHomeAddress), at most kMaxRedirects
+  // times; one that leads elsewhere fails the download, and nothing is fetched from there.
+  // Every transfer is watched for the time and stall limits and the user's cancel, each with
+  // a diagnostic of its own; progress messages go to the window only.
   bool Download(char* outPath, const char* url, HWND window, const char* savedName = nullptr);
+
+  // The address whose host and port redirects may lead to (the update list's); until one is
+  // set, each download's own URL.
+  void SetHomeAddress(const std::string& url) { homeAddress_ = url; }
 
   static constexpr long kMaxRedirects = 10;
   static constexpr long kDefaultTimeLimit = 30 * 60;
@@ -78,7 +85,7 @@ class HttpConnection {
   void SetTimeLimit(long seconds) { timeLimit_ = seconds; }
 
   // A transfer slower than bytesPerSecond for seconds in a row is ended as failed, so a stalled
-  // server can't hold the program for ever.
+  // server can't hold the program for ever (0 seconds: no limit).
   void SetLowSpeedLimit(long bytesPerSecond, long seconds);
 
   bool LibraryLoaded() const { return library_ != nullptr; }
@@ -105,6 +112,7 @@ class HttpConnection {
   long lowSpeedLimit_ = 1;
   long lowSpeedTime_ = 60;
   long timeLimit_ = kDefaultTimeLimit;
+  std::string homeAddress_;
 };
 
 // True when the text is a plain file name that stays inside the folder it is saved in and names

@@ -229,7 +229,8 @@ void StarvanePath::LoadFileUtils() {
   char line[512];
   for (std::vector<std::string>* list : lists) {
     int n;
-    while ((n = reader.ReadLine(line, sizeof line)) >= 0) list->push_back(Lower(line));
+    while ((n = reader.ReadLine(line, sizeof line)) >= 0)
+      if (!reader.LastLineHasNul()) list->push_back(Lower(line));  // its text is not all there
     if (n == TextReader::kEndOfFile) break;
   }
 }

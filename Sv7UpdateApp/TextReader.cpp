@@ -79,10 +79,12 @@ bool TextReader::ReadPhysicalLine() {
   int length = 0;
   bool any = false;
   physicalCut_ = false;
+  physicalNul_ = false;
   int c;
   while ((c = std::getc(file_)) != EOF) {
     any = true;
     if (c == '\n') break;
+    if (c == '\0') physicalNul_ = true;
     if (c == '\r') {
       const int next = std::getc(file_);
       if (next != '\n' && next != EOF) std::ungetc(next, file_);
@@ -99,13 +101,16 @@ bool TextReader::ReadPhysicalLine() {
 }
 
 // Reads physical lines into the line buffer until one holds more than white space and does
-// not begin (after blanks) with the comment character.
+// not begin (after blanks) with the comment character. A line whose text stops at a NUL byte
+// before anything but blanks is not blank: the rest of it is still there, so it is returned for
+// readers to refuse.
 bool TextReader::NextContentLine() {
   for (;;) {
     if (!ReadPhysicalLine()) return false;
     const char* p = line_;
     while (*p != '\0' && IsSpace(*p)) ++p;
-    if ((*p == '\0' && !physicalCut_) || *p == comment_) continue;
+    if (*p == comment_) continue;
+    if (*p == '\0' && !physicalCut_ && !physicalNul_) continue;
     return true;
   }
 }
@@ -115,6 +120,7 @@ int TextReader::ReadLine(char* buffer, int size) {
   if (trim_) TrimLine(line_);
   int length = 0;
   lastCut_ = physicalCut_;
+  lastNul_ = physicalNul_;
   if (buffer != nullptr && size > 0) {
     std::size_t n = std::strlen(line_);
     if (n > static_cast<std::size_t>(size - 1)) {
@@ -133,7 +139,7 @@ bool TextReader::FindLine(const char* key) {
   std::rewind(file_);
   atStart_ = true;
   while (NextContentLine()) {
-    if (physicalCut_) continue;
+    if (physicalCut_ || physicalNul_) continue;
     TrimLine(line_);
     if (std::strcmp(line_, key) == 0) return true;
   }
@@ -142,6 +148,7 @@ bool TextReader::FindLine(const char* key) {
 
 int TextReader::ReadInt(int* value) {
   if (!NextContentLine()) return kEndOfFile;
+  if (physicalNul_) return 0;  // not a number as written: the NUL would end it early
   static const char kSeparators[] = " \t\r\n";
   char* save = nullptr;
   char* field = strtok_r(line_, kSeparators, &save);

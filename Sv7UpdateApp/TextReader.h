@@ -28,10 +28,15 @@ class TextReader {
   // caller's buffer or the reader's line buffer): readers that must not act on part of a line
   // reject it.
   bool LastLineCut() const { return lastCut_; }
+  // True when the line the last ReadLine returned held a NUL byte: the text copied ends there,
+  // the line does not. Such a line is never skipped as blank (a comment stays a comment), and
+  // readers that must not act on part of a line reject it as they reject a cut one.
+  bool LastLineHasNul() const { return lastNul_; }
   // Rewinds and positions just after the first line equal to the key (whole line, case kept).
-  // A line too long for the line buffer never matches.
+  // A line too long for the line buffer, or holding a NUL byte, never matches.
   bool FindLine(const char* key);
-  // Reads the first integer of the next line: 1 read, 0 no integer, kBlockEnd, kEndOfFile.
+  // Reads the first integer of the next line: 1 read, 0 no integer (also for a line holding a
+  // NUL byte), kBlockEnd, kEndOfFile.
   int ReadInt(int* value);
 
  private:
@@ -49,7 +54,9 @@ class TextReader {
   int lineSize_ = 4096;
   bool atStart_ = true;     // nothing read yet: a UTF-8 byte-order mark is skipped
   bool physicalCut_ = false;  // the physical line held more text than the line buffer
+  bool physicalNul_ = false;  // the physical line held a NUL byte
   bool lastCut_ = false;
+  bool lastNul_ = false;
 };
 
 // Removes leading and trailing white space in place.

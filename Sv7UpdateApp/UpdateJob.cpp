@@ -16,6 +16,13 @@ namespace {
 
 constexpr char kUpdaterIni[] = "Starvane7updater.ini";
 
+void ReportCancel() {
+  if (const int signal = StopSignal.load())
+    DebugPrint("Update stopped by signal %d\n", signal);
+  else
+    DebugPrint("Update cancelled\n");
+}
+
 }  // namespace
 
 UpdateJob::UpdateJob(const std::string& job) : jobString(job) { LoadUpdaterIni(); }
@@ -55,6 +62,10 @@ bool UpdateJob::LoadUpdaterIni() {
       DebugPrint("Line '%.40s...' of %s is too long and is not used\n", line, kUpdaterIni);
       continue;
     }
+    if (reader.LastLineHasNul()) {
+      DebugPrint("Line '%.40s' of %s holds a NUL byte and is not used\n", line, kUpdaterIni);
+      continue;
+    }
     if (field != nullptr) *field = line;  // line 5 is the dialog's and is dropped here
   }
   int value = 0;
@@ -91,10 +102,20 @@ bool DownloadWithWaitCursor(HttpConnection& http, char* outPath, const char* url
 
 bool UpdateJob::Run(HWND dialog) {
   HttpConnection http;
-  http.SetTimeLimit(timeLimit);
+  // Redirects may lead only to the list's own host and port, for the list and every file.
+  http.SetHomeAddress(url);
   http.SetLowSpeedLimit(1, stallLimit);
+  // The list is fetched while the dialog is still hidden, so nobody could cancel it: a few
+  // kilobytes get a limit of their own, far shorter than a program's.
+  http.SetTimeLimit(timeLimit > 0 && timeLimit < listLimit ? timeLimit : listLimit);
   char listPath[HttpConnection::kOutPathSize];
-  if (!DownloadWithWaitCursor(http, listPath, url.c_str(), nullptr)) return false;
+  const bool listFetched = !CancelRequested && DownloadWithWaitCursor(http, listPath, url.c_str(), nullptr);
+  if (CancelRequested) {
+    ReportCancel();
+    return false;
+  }
+  if (!listFetched) return false;
+  http.SetTimeLimit(timeLimit);
 
   std::vector<std::string> urls;
   std::vector<std::string> names;
@@ -114,7 +135,7 @@ bool UpdateJob::Run(HWND dialog) {
   for (std::size_t i = 0; i < urls.size(); ++i) {
     // After a cancel nothing more is fetched, and nothing fetched is started.
     if (CancelRequested) {
-      DebugPrint("Update cancelled\n");
+      ReportCancel();
       break;
     }
     const std::string& name = names[i];
@@ -133,6 +154,20 @@ bool UpdateJob::Run(HWND dialog) {
   return true;
 }
 
+namespace {
+
+// Passes over a field width or precision; false when it is wider than kMaxFieldWidth.
+bool SkipFieldWidth(const char*& p) {
+  long width = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    width = width * 10 + (*p - '0');
+    if (width > kMaxFieldWidth) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CountIntConversions(const char* format, int* count) {
   if (format == nullptr) return false;
   int found = 0;
@@ -141,10 +176,10 @@ bool CountIntConversions(const char* format, int* count) {
     ++p;
     if (*p == '%') continue;
     while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
+    if (!SkipFieldWidth(p)) return false;
     if (*p == '.') {
       ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+      if (!SkipFieldWidth(p)) return false;
     }
     if (*p == '\0' || std::strchr("diouxX", *p) == nullptr) return false;
     ++found;
@@ -198,9 +233,15 @@ bool CollectUpdateFiles(const char* listFile, const UpdateJob& job, std::vector<
     DebugPrint("Section key format '%s' is not usable\n", job.sectionKeyFormat.c_str());
     return false;
   }
+  // Six numbers are passed: a format that converts fewer leaves the rest unused, one that
+  // converts more was refused above.
   char key[512];
-  std::snprintf(key, sizeof key, job.sectionKeyFormat.c_str(), words[0], words[1], words[2], words[3], edition,
-                entry1);
+  const int keyLength = std::snprintf(key, sizeof key, job.sectionKeyFormat.c_str(), words[0], words[1], words[2],
+                                      words[3], edition, entry1);
+  if (keyLength < 0 || keyLength >= static_cast<int>(sizeof key)) {
+    DebugPrint("Section key format '%s' makes a key too long to match\n", job.sectionKeyFormat.c_str());
+    return false;
+  }
 
   TextReader reader;
   if (!reader.Open(listFile) || !reader.FindLine(key)) return false;
@@ -211,6 +252,11 @@ bool CollectUpdateFiles(const char* listFile, const UpdateJob& job, std::vector<
     // not the section its author wrote: none of its files is fetched.
     if (reader.LastLineCut()) {
       DebugPrint("Update list line '%.40s...' is too long: section '%s' is skipped\n", line, key);
+      return false;
+    }
+    // A NUL byte would end the name early: what follows it was written as part of the line.
+    if (reader.LastLineHasNul()) {
+      DebugPrint("Update list line '%.40s' holds a NUL byte: section '%s' is skipped\n", line, key);
       return false;
     }
     if (!IsSafeUpdateFileName(line)) {

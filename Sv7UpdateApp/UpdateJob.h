@@ -29,9 +29,12 @@ class UpdateJob {
   // receiving anything before it is ended. Missing, not a number or not positive: the default.
   long timeLimit = kDefaultTimeLimit;
   long stallLimit = kDefaultStallLimit;
+  // Seconds the update list's download may take in all (the time limit when that is shorter).
+  long listLimit = kListLimit;
 
   static constexpr long kDefaultTimeLimit = 30 * 60;
   static constexpr long kDefaultStallLimit = 60;
+  static constexpr long kListLimit = 60;
 };
 
 // Downloads as HttpConnection::Download does, showing the application's wait cursor while the
@@ -54,8 +57,11 @@ bool CollectUpdateFiles(const char* listFile, const UpdateJob& job, std::vector<
 bool IsWindowsExecutable(const char* path);
 
 // Counts the conversions of a printf format meant for int arguments: false when it holds any
-// other conversion (strings, pointers, "%n", length modifiers, "*" widths) or ends inside one.
+// other conversion (strings, pointers, "%n", length modifiers, "*" widths, positions), a width
+// or precision above kMaxFieldWidth, or ends inside one. Callers refuse a format that converts
+// more numbers than they pass.
 bool CountIntConversions(const char* format, int* count);
+constexpr long kMaxFieldWidth = 255;
 
 // True when the update list's file name may be fetched and saved: no backslash, drive colon,
 // control character or ".." part, and a file name after its last "/".

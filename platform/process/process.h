@@ -55,13 +55,14 @@ typedef LPTHREAD_START_ROUTINE PTHREAD_START_ROUTINE;
 #define THREAD_PRIORITY_IDLE (-15)
 #define THREAD_PRIORITY_ERROR_RETURN (0x7fffffff)
 
-// The handle is signalled when the routine has returned; its result is the exit code.
+// The handle is signalled when the thread has wholly ended (its routine has returned and its
+// thread-local clean-up has run); the routine's result is then the exit code.
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
                     LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId);
 // Previous suspend count; a thread created with CREATE_SUSPENDED starts when it reaches 0.
 // (DWORD)-1 for a handle that is no thread.
 DWORD ResumeThread(HANDLE hThread);
-// STILL_ACTIVE while the thread runs.
+// STILL_ACTIVE until the thread has wholly ended (as long as a wait on it would time out).
 BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 DWORD GetThreadId(HANDLE hThread);
 // Priorities are remembered, not applied.

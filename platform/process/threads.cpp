@@ -1,10 +1,15 @@
 // Threads: each CreateThread runs its routine on a std::thread of its own. The thread object
-// is signalled when the routine returns and keeps its exit code; closing the handle does not
-// stop the thread.
+// is signalled, and takes its exit code, only when the thread has wholly ended: after the
+// routine has returned, the thread's own clean-up (the destructors of its thread-local objects
+// and of the C library's thread-specific data) still runs on it, so a reaper joins each thread
+// first. A program that waits for its worker and then exits therefore never races the worker's
+// last steps. Closing the handle does not stop the thread.
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "base/errors.h"
@@ -22,6 +27,32 @@ thread_local DWORD t_threadId = 0;
 
 DWORD NewThreadId() { return g_nextThreadId.fetch_add(4); }
 
+class ThreadObject;
+
+// Joins the threads whose routine has returned, one after the other in the order they were
+// handed over, and signals each thread's handle once the join has returned. One thread of its
+// own, started with the first thread and never ended.
+class Reaper {
+ public:
+  static Reaper& Get() {
+    static Reaper* reaper = new Reaper;  // never destroyed: threads may still end during exit
+    return *reaper;
+  }
+  // Starts the reaper's thread once; false when it can't be started.
+  bool EnsureStarted();
+  // Takes a thread whose routine has returned; allocates nothing, so it can't fail.
+  void Hand(std::shared_ptr<ThreadObject> thread) noexcept;
+
+ private:
+  void Loop();
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool started_ = false;
+  std::shared_ptr<ThreadObject> head_;  // the queue, linked through ThreadObject::reapNext_
+  ThreadObject* tail_ = nullptr;
+};
+
 class ThreadObject : public SignalOnce {
  public:
   ThreadObject(LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD id, DWORD suspendCount)
@@ -31,10 +62,14 @@ class ThreadObject : public SignalOnce {
   DWORD exitCode() const { return exitCode_.load(); }
   std::atomic<int> priority{THREAD_PRIORITY_NORMAL};
 
-  // Starts the routine on a thread of its own; the thread holds the object until it ends.
+  // Starts the routine on a thread of its own; the thread holds the object until it has been
+  // handed to the reaper, which holds it until the thread has been joined.
   bool Start(const std::shared_ptr<ThreadObject>& self) {
+    if (!Reaper::Get().EnsureStarted()) return false;
     try {
-      std::thread([self] { self->Run(); }).detach();
+      // Held while the new thread's handle is stored, so the reaper can't join before.
+      std::lock_guard<std::mutex> lock(threadMutex_);
+      thread_ = std::thread([self] { self->Run(self); });
       return true;
     } catch (...) {
       return false;
@@ -62,10 +97,25 @@ class ThreadObject : public SignalOnce {
   }
 
  private:
-  void Run() {
+  friend class Reaper;
+
+  void Run(std::shared_ptr<ThreadObject> self) {
     t_threadId = id_;
-    DWORD code = routine_(parameter_);
-    exitCode_ = code;
+    routineResult_ = routine_(parameter_);
+    // The thread is not at its end yet: its thread-local clean-up follows this return.
+    Reaper::Get().Hand(std::move(self));
+  }
+
+  // Called by the reaper: joins the thread, which has then wholly ended, and only then gives
+  // its exit code and signals its handle.
+  void Ended() {
+    std::thread thread;
+    {
+      std::lock_guard<std::mutex> lock(threadMutex_);
+      thread = std::move(thread_);
+    }
+    thread.join();
+    exitCode_ = routineResult_;
     Signal();
   }
 
@@ -76,7 +126,50 @@ class ThreadObject : public SignalOnce {
   std::mutex resumeMutex_;
   DWORD suspendCount_;
   bool started_ = false;
+  std::mutex threadMutex_;
+  std::thread thread_;
+  DWORD routineResult_ = 0;  // written by the thread before it is handed over
+  std::shared_ptr<ThreadObject> reapNext_;
 };
+
+bool Reaper::EnsureStarted() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (started_) return true;
+  try {
+    std::thread([this] { Loop(); }).detach();
+  } catch (...) {
+    return false;
+  }
+  started_ = true;
+  return true;
+}
+
+void Reaper::Hand(std::shared_ptr<ThreadObject> thread) noexcept {
+  ThreadObject* raw = thread.get();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (tail_ != nullptr)
+      tail_->reapNext_ = std::move(thread);
+    else
+      head_ = std::move(thread);
+    tail_ = raw;
+  }
+  ready_.notify_one();
+}
+
+void Reaper::Loop() {
+  for (;;) {
+    std::shared_ptr<ThreadObject> thread;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      ready_.wait(lock, [this] { return head_ != nullptr; });
+      thread = std::move(head_);
+      head_ = std::move(thread->reapNext_);
+      if (head_ == nullptr) tail_ = nullptr;
+    }
+    thread->Ended();
+  }
+}
 
 std::shared_ptr<ThreadObject> ThreadFromHandle(HANDLE h) {
   auto thread = LookupHandle<ThreadObject>(h);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "process/process.h"
@@ -60,6 +65,102 @@ TEST(Threads, SuspendedThreadStartsOnResume) {
   EXPECT_EQ(0u, ResumeThread(t));
   CloseHandle(t);
   CloseHandle(s.go);
+}
+
+// A thread's own clean-up after its routine has returned: a destructor that reports its start
+// and then waits (bounded) until the test lets it finish.
+struct CleanUpGate {
+  std::atomic<bool> started{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> finished{false};
+  void Run() {
+    started = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = true;
+  }
+};
+
+CleanUpGate g_gate;
+
+struct ThreadLocalObject {
+  bool used = false;
+  ~ThreadLocalObject() {
+    if (used) g_gate.Run();
+  }
+};
+thread_local ThreadLocalObject t_object;
+
+pthread_key_t g_key;
+void KeyDestructor(void*) { g_gate.Run(); }
+
+DWORD UsesThreadLocalObject(LPVOID) {
+  t_object.used = true;
+  return 7;
+}
+
+DWORD UsesThreadSpecificData(LPVOID) {
+  pthread_setspecific(g_key, &g_key);
+  return 8;
+}
+
+bool WaitFor(const std::atomic<bool>& flag) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!flag && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return flag;
+}
+
+TEST(Threads, HandleIsSignalledOnlyWhenTheThreadsOwnCleanUpHasRun) {
+  ASSERT_EQ(0, pthread_key_create(&g_key, KeyDestructor));
+  struct Case {
+    const char* what;
+    LPTHREAD_START_ROUTINE routine;
+    DWORD code;
+  } cases[] = {{"thread_local destructor", UsesThreadLocalObject, 7},
+               {"thread-specific data destructor", UsesThreadSpecificData, 8}};
+  for (const Case& c : cases) {
+    g_gate.started = g_gate.release = g_gate.finished = false;
+    HANDLE t = CreateThread(nullptr, 0, c.routine, nullptr, 0, nullptr);
+    ASSERT_NE(nullptr, t) << c.what;
+    ASSERT_TRUE(WaitFor(g_gate.started)) << "the clean-up of " << c.what << " did not start";
+    // The routine has returned, the clean-up runs: the thread has not ended yet.
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitForSingleObject(t, 0)) << c.what;
+    HANDLE handles[] = {t};
+    EXPECT_EQ(DWORD(WAIT_TIMEOUT), WaitForMultipleObjects(1, handles, TRUE, 0)) << c.what;
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(DWORD(STILL_ACTIVE), code) << c.what;
+    g_gate.release = true;
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(t, 20000)) << c.what;
+    EXPECT_TRUE(g_gate.finished) << c.what << ": the wait returned before the clean-up had finished";
+    ASSERT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(c.code, code) << c.what;
+    CloseHandle(t);
+  }
+  pthread_key_delete(g_key);
+}
+
+TEST(Threads, ManyShortThreadsAllEndAndKeepTheirCodes) {
+  // Threads end in any order, some after their handle was closed; each handle is signalled
+  // with its own routine's result.
+  std::vector<HANDLE> handles;
+  for (int i = 0; i < 64; ++i) {
+    HANDLE t = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD { return DWORD(reinterpret_cast<uintptr_t>(p)); },
+                            reinterpret_cast<LPVOID>(uintptr_t(100 + i)), 0, nullptr);
+    ASSERT_NE(nullptr, t);
+    if (i % 4 == 3) {
+      CloseHandle(t);
+    } else {
+      handles.push_back(t);
+    }
+  }
+  for (size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(handles[i], 20000));
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(handles[i], &code));
+    EXPECT_EQ(100u + i + i / 3, code);
+    CloseHandle(handles[i]);
+  }
 }
 
 DWORD PassOnce(LPVOID p) {

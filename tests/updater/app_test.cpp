@@ -35,6 +35,9 @@ namespace {
 
 const char kHostExe[] = "C:\\Starvane7\\Starvane7.exe";
 const char kCaption[] = "Starvane Update";
+// The status of a program that ended of itself: the class library gives a dialog program the
+// parameter of the last message its loop took, the cancel command that closes the dialog.
+constexpr DWORD kExitStatus = IDCANCEL;
 
 // Whether the dialog was visible when the progress messages were posted.
 std::mutex g_postLock;
@@ -257,7 +260,11 @@ TEST_F(UpdateAppTest, BuiltProgramUpdatesTheHostAndRunsTheDownloadedPrograms) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, "C:\\Run", &si, &pi));
-  EXPECT_EQ(::WaitForSingleObject(pi.hProcess, INFINITE), DWORD(WAIT_OBJECT_0));
+  EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 60000), DWORD(WAIT_OBJECT_0)) << "the program did not end";
+  // The program ended of itself, with no sanitizer report and no crash on its way out.
+  DWORD code = STILL_ACTIVE;
+  EXPECT_TRUE(::GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, kExitStatus);
   ::CloseHandle(pi.hProcess);
   ::CloseHandle(pi.hThread);
   const std::string temp = host.OnC("windows/temp/");
@@ -266,54 +273,129 @@ TEST_F(UpdateAppTest, BuiltProgramUpdatesTheHostAndRunsTheDownloadedPrograms) {
   EXPECT_EQ(nuxtest::ReadFile(temp + "readme.txt"), "just text");
 }
 
+// Starts the built program as a process of its own on this test's platform root, in the run
+// folder, with standard input from /dev/null and standard error into a file; the downloaded
+// programs it would start are noted in ran.txt by a runner script.
+class BuiltProgram {
+ public:
+  explicit BuiltProgram(const SampleHost& host)
+      : ran(host.OnC("Run/ran.txt")), errors(host.OnC("Run/stderr.txt")), runFolder_(host.OnC("Run")) {
+    const std::string script = host.OnC("Run/runner.sh");
+    SampleHost::WriteLinux(script, "#!/bin/sh\necho \"$2\" >> \"$1\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    for (char** e = environ; e && *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("NUX_PLATFORM_ROOT=", 0) != 0 && entry.rfind("NUX_WINDOWS_RUNNER=", 0) != 0 &&
+          entry.rfind("NUX_DISPLAY=", 0) != 0 && entry.rfind("NUX_DEBUG_OUTPUT=", 0) != 0)
+        env_.push_back(entry);
+    }
+    env_.push_back("NUX_PLATFORM_ROOT=" + nux::PlatformRoot());
+    env_.push_back("NUX_WINDOWS_RUNNER=" + script + " " + ran);
+    env_.push_back("NUX_DISPLAY=none");
+  }
+  ~BuiltProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void Start(const char* job) {
+    std::vector<char*> envp;
+    for (std::string& e : env_) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string jobText = job;
+    char* argv[] = {const_cast<char*>("Sv7UpdateApp"), jobText.data(), nullptr};
+    const std::string program = NUX_UPDATER_PROGRAM;
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The program's signals as a shell would leave them, whatever the test runner set.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      const int in = open("/dev/null", O_RDONLY);
+      const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0 || chdir(runFolder_.c_str()) != 0) _exit(126);
+      execve(program.c_str(), argv, envp.data());
+      _exit(127);
+    }
+  }
+  pid_t pid() const { return pid_; }
+
+  // Waits up to a minute for the program to end; its wait status, or -1 when it did not end
+  // (it is then killed).
+  int Wait() {
+    int status = -1;
+    for (int i = 0; i < 600; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+
+  const std::string ran;
+  const std::string errors;
+
+ private:
+  std::string runFolder_;
+  std::vector<std::string> env_;
+  pid_t pid_ = -1;
+};
+
 TEST_F(UpdateAppTest, BuiltProgramWithoutATerminalAnswersNoAndFetchesNothing) {
   WriteIni("1");
-  const std::string ran = host.OnC("Run/ran.txt");
-  const std::string script = host.OnC("Run/runner.sh");
-  SampleHost::WriteLinux(script, "#!/bin/sh\necho \"$2\" >> \"$1\"\n");
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-  // Standard input from /dev/null, no display: nobody can answer the question. The child finds
-  // this test's platform root and a runner that notes each program it is asked to start.
-  const std::string program = NUX_UPDATER_PROGRAM;
-  const std::string runFolder = host.OnC("Run");
-  const std::string errors = host.OnC("Run/stderr.txt");
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("NUX_PLATFORM_ROOT=", 0) != 0 && entry.rfind("NUX_WINDOWS_RUNNER=", 0) != 0 &&
-        entry.rfind("NUX_DISPLAY=", 0) != 0 && entry.rfind("NUX_DEBUG_OUTPUT=", 0) != 0)
-      env.push_back(entry);
-  }
-  env.push_back("NUX_PLATFORM_ROOT=" + nux::PlatformRoot());
-  env.push_back("NUX_WINDOWS_RUNNER=" + script + " " + ran);
-  env.push_back("NUX_DISPLAY=none");
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string job = kHostExe;
-  char* argv[] = {const_cast<char*>("Sv7UpdateApp"), job.data(), nullptr};
-  const pid_t child = fork();
-  if (child == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0 || chdir(runFolder.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  ASSERT_GT(child, 0);
-  int status = -1;
-  for (int i = 0; i < 600 && waitpid(child, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (!WIFEXITED(status)) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the program did not end";
-  }
+  // Standard input from /dev/null, no display: nobody can answer the question.
+  BuiltProgram program(host);
+  program.Start(kHostExe);
+  ASSERT_GT(program.pid(), 0);
+  const int status = program.Wait();
+  ASSERT_NE(status, -1) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(status) && DWORD(WEXITSTATUS(status)) == kExitStatus)
+      << "wait status " << status << ": " << nuxtest::ReadFile(program.errors);
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/updates/list.txt"}));
-  EXPECT_FALSE(std::filesystem::exists(ran));
-  const std::string shown = nuxtest::ReadFile(errors);
+  EXPECT_FALSE(std::filesystem::exists(program.ran));
+  const std::string shown = nuxtest::ReadFile(program.errors);
   EXPECT_NE(shown.find("3 Dateien laden?"), std::string::npos) << shown;
   EXPECT_NE(shown.find("-> Nein"), std::string::npos) << shown;
+}
+
+TEST_F(UpdateAppTest, BuiltProgramEndsCleanlyOnSigintOrSigtermWhileTheListIsSlow) {
+  // The server takes the list's request and sends nothing: no limit would end the transfer
+  // within a minute, and the dialog stays hidden, so only the signal can.
+  Route silent;
+  silent.stallBeforeHeaders = true;
+  server.Set("/updates/list.txt", silent);
+  WriteIni("0");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    BuiltProgram program(host);
+    const size_t before = server.Requests().size();
+    program.Start(kHostExe);
+    ASSERT_GT(program.pid(), 0);
+    bool asked = false;
+    for (int i = 0; i < 600 && !asked; ++i) {
+      asked = server.Requests().size() > before;
+      if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(asked) << "the list was never requested";
+    ASSERT_EQ(kill(program.pid(), signal), 0);
+    const auto signalled = std::chrono::steady_clock::now();
+    const int status = program.Wait();
+    ASSERT_NE(status, -1) << "the program did not end after signal " << signal;
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(30)) << signal;
+    const std::string errors = nuxtest::ReadFile(program.errors);
+    EXPECT_TRUE(WIFEXITED(status) && DWORD(WEXITSTATUS(status)) == kExitStatus) << "wait status " << status << ": "
+                                                                                << errors;
+    EXPECT_NE(errors.find("Update stopped by signal " + std::to_string(signal) + "\n"), std::string::npos) << errors;
+    EXPECT_EQ(server.Requests().size(), before + 1) << signal;
+    for (const char* name : {"list.txt", "list.txt.part"})
+      EXPECT_FALSE(std::filesystem::exists(host.OnC("windows/temp/") + name)) << name << " " << signal;
+    EXPECT_FALSE(std::filesystem::exists(program.ran));
+  }
 }
 
 }  // namespace

@@ -137,6 +137,46 @@ TEST_F(HttpTest, EmptyBodyIsAnEmptyFileAndRedirectsKeepTheRequestedName) {
   EXPECT_EQ(updatertest::ReadSavedFile(out), "new contents");
 }
 
+TEST_F(HttpTest, RedirectsLeadOnlyToTheHomeAddressesHostAndPort) {
+  const std::string port = std::to_string(server.Port());
+  server.Set("/hop1.bin", Route{302, "moved", server.Base() + "/hop2.bin", -1});
+  server.Set("/hop2.bin", Route{301, "", "/final.bin", -1});
+  server.Set("/final.bin", "final contents");
+  server.Set("/away.bin", Route{302, "", "/hop3.bin", -1});
+  server.Set("/hop3.bin", Route{307, "", "http://localhost:" + port + "/final.bin", -1});
+  struct Case {
+    std::string home;  // empty: none set, the URL's own
+    const char* path;
+    bool saved;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"", "/hop1.bin", true, {"/hop1.bin", "/hop2.bin", "/final.bin"}},
+      {"", "/away.bin", false, {"/away.bin", "/hop3.bin"}},
+      {"HTTP://127.0.0.1:" + port + "/updates/list.txt", "/hop1.bin", true, {"/hop1.bin", "/hop2.bin", "/final.bin"}},
+      {"http://127.0.0.1:1/updates/list.txt", "/hop1.bin", false, {"/hop1.bin"}},
+      {"http://localhost:" + port + "/updates/list.txt", "/hop1.bin", false, {"/hop1.bin"}},
+  };
+  for (const Case& c : cases) {
+    HttpConnection http;
+    if (!c.home.empty()) http.SetHomeAddress(c.home);
+    DebugCapture debug;
+    const size_t before = server.Requests().size();
+    char out[256] = {};
+    const std::string name = std::string(c.path).substr(1);
+    EXPECT_EQ(http.Download(out, (server.Base() + c.path).c_str(), nullptr), c.saved) << c.home << c.path;
+    const std::vector<std::string> requests = server.Requests();
+    EXPECT_EQ(std::vector<std::string>(requests.begin() + before, requests.end()), c.requests) << c.home << c.path;
+    if (c.saved) {
+      EXPECT_EQ(updatertest::ReadSavedFile(out), "final contents");  // not the redirects' bodies
+    } else {
+      EXPECT_FALSE(Exists(TempPath(name)) || Exists(TempPath(name + ".part"))) << c.home << c.path;
+      EXPECT_TRUE(debug.Contains("Error during processing request\n"));
+      EXPECT_TRUE(debug.Contains("' refused: it leads away from ")) << debug.Text();
+    }
+    DeleteFileA(TempPath(name).c_str());
+  }
+}
+
 TEST_F(HttpTest, ReadOnlyFileOfTheSameNameIsReplaced) {
   server.Set("/same.txt", "second");
   HttpConnection http;

@@ -95,6 +95,34 @@ TEST_F(TextReaderTest, LongLinesArriveWholeOrMarkedCutNeverSplit) {
   EXPECT_FALSE(reader.FindLine("key"));
 }
 
+TEST_F(TextReaderTest, LinesHoldingANulByteAreMarkedAndNeverTakenForBlankOrKey) {
+  using namespace std::string_literals;
+  // The text before the NUL arrives; the line is marked, is never skipped as blank (a comment
+  // stays one), never matches a key, and is no number.
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(Put("ok/a.exe\0/../../b.txt\n\0evil.exe\n  \0  \n!\0x\nkey\0\nkey\nplain\n12\0\n"s).c_str()));
+  char buffer[64];
+  struct Expect {
+    int result;
+    const char* text;
+    bool nul;
+  } expected[] = {{8, "ok/a.exe", true}, {0, "", true},     {0, "", true},
+                  {3, "key", true},      {3, "key", false}, {5, "plain", false}};
+  for (const Expect& e : expected) {
+    EXPECT_EQ(reader.ReadLine(buffer, sizeof buffer), e.result) << e.text;
+    EXPECT_STREQ(buffer, e.text);
+    EXPECT_EQ(reader.LastLineHasNul(), e.nul) << e.text;
+    EXPECT_FALSE(reader.LastLineCut()) << e.text;
+  }
+  int value = -99;
+  EXPECT_EQ(reader.ReadInt(&value), 0);
+  EXPECT_EQ(value, -99);
+  ASSERT_TRUE(reader.FindLine("key"));
+  ASSERT_GE(reader.ReadLine(buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "plain");  // after the second "key", the whole one
+  EXPECT_FALSE(reader.FindLine("ok/a.exe"));
+}
+
 TEST_F(TextReaderTest, ByteOrderMarkAndEveryLineEnd) {
   TextReader reader;
   ASSERT_TRUE(reader.Open(Put("\xEF\xBB\xBF" "first\rsecond\r\rthird\r\nfourth\n\r}\rlast").c_str()));

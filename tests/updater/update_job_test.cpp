@@ -44,6 +44,11 @@ TEST(UpdateFormats, OnlyIntConversionsCount) {
       {"%p", false, 0},
       {"ends in %", false, 0},
       {"%f", false, 0},
+      // Widths and precisions up to 255 characters.
+      {"%255d|%.255d", true, 2},
+      {"%256d", false, 0},
+      {"%.256d", false, 0},
+      {"%99999999999999999999999d", false, 0},
   };
   for (const Case& c : cases) {
     int count = -1;
@@ -238,6 +243,18 @@ TEST_F(UpdateJobTest, IniLinesAndFlags) {
     EXPECT_EQ(job.runAndWait, c.runAndWait) << c.run;
     EXPECT_EQ(job.askFirst, c.askFirst) << c.ask;
   }
+  // A line with a NUL byte is not used, and is no flag: its text would end early.
+  {
+    using namespace std::string_literals;
+    host.Write("Run/Starvane7updater.ini", "http://example.invalid/list.txt\0.evil/x\n%d?\nCaption\n%d\nLade\n1\0\n1\n"s);
+    DebugCapture debug;
+    UpdateJob job(kHostExe);
+    EXPECT_EQ(job.url, "");
+    EXPECT_EQ(job.promptFormat, "%d?");
+    EXPECT_EQ(job.runAndWait, 0);
+    EXPECT_EQ(job.askFirst, 1);
+    EXPECT_TRUE(debug.Contains("holds a NUL byte and is not used\n")) << debug.Text();
+  }
   DeleteFileA("C:\\Run\\Starvane7updater.ini");
   UpdateJob job(kHostExe);
   EXPECT_FALSE(job.LoadUpdaterIni());
@@ -272,6 +289,41 @@ TEST_F(UpdateJobTest, SectionIsChosenByVersionEditionAndEntryOne) {
   EXPECT_TRUE(urls.empty());
 }
 
+TEST_F(UpdateJobTest, SectionKeyFormatsConvertAtMostTheSixNumbersPassed) {
+  WriteIni("1", "0");
+  // Each format's own section names its own file; a refused format collects nothing.
+  host.Write("keys.txt", "7.0.1.25.2.705\nsix.exe\n}\n7.0\ntwo.exe\n}\nstatic\nnone.exe\n}\n"
+                         "007-0\nwidth.exe\n}\n7.0.1.25.2.705.0\nseven.exe\n}\n7.0.1.25.2.705.7\nseven.exe\n}\n");
+  const struct {
+    const char* format;
+    const char* file;  // null: refused
+    const char* diagnostic;
+  } cases[] = {
+      {"%d.%d.%d.%d.%d.%d", "six.exe", ""},
+      {"%d.%d", "two.exe", ""},
+      {"static", "none.exe", ""},
+      {"%03d-%x", "width.exe", ""},
+      // More conversions than numbers passed would read what was never passed.
+      {"%d.%d.%d.%d.%d.%d.%d", nullptr, "Section key format '%d.%d.%d.%d.%d.%d.%d' is not usable\n"},
+      {"%d.%d.%d.%d.%d.%d.%d.%d.%d.%d.%d.%d", nullptr, "is not usable\n"},
+      {"%s.%d", nullptr, "Section key format '%s.%d' is not usable\n"},
+      {"%d%n", nullptr, "is not usable\n"},
+      {"%7$d", nullptr, "is not usable\n"},
+      {"%256d", nullptr, "is not usable\n"},
+      {"%255d%255d%255d", nullptr, "makes a key too long to match\n"},
+  };
+  const std::string base = server.Base() + "/updates/";
+  for (const auto& c : cases) {
+    UpdateJob job(kHostExe);
+    job.sectionKeyFormat = c.format;
+    std::vector<std::string> urls;
+    DebugCapture debug;
+    EXPECT_EQ(CollectUpdateFiles("C:\\keys.txt", job, urls), c.file != nullptr) << c.format;
+    EXPECT_EQ(urls, c.file ? std::vector<std::string>{base + c.file} : std::vector<std::string>{}) << c.format;
+    EXPECT_TRUE(debug.Contains(c.diagnostic)) << c.format << ": " << debug.Text();
+  }
+}
+
 TEST_F(UpdateJobTest, CollectingFailsWhenTheHostCannotBeRead) {
   WriteIni("1", "0");
   host.Write("list.txt", StandardList());
@@ -286,15 +338,6 @@ TEST_F(UpdateJobTest, CollectingFailsWhenTheHostCannotBeRead) {
   job.url = "no-slash";
   EXPECT_FALSE(CollectUpdateFiles("C:\\list.txt", job, urls));
   job.url = server.Base() + "/updates/list.txt";
-  {
-    DebugCapture debug;
-    job.sectionKeyFormat = "%s.%d";
-    EXPECT_FALSE(CollectUpdateFiles("C:\\list.txt", job, urls));
-    EXPECT_TRUE(debug.Contains("Section key format '%s.%d' is not usable\n"));
-    job.sectionKeyFormat = "%d.%d.%d.%d.%d.%d.%d";
-    EXPECT_FALSE(CollectUpdateFiles("C:\\list.txt", job, urls));
-    job.sectionKeyFormat = "%d.%d.%d.%d.%d.%d";
-  }
   host.Write("Starvane7/SVStrings.txt", "5\t2\n1\tseven\n");
   EXPECT_FALSE(CollectUpdateFiles("C:\\list.txt", job, urls));
   DeleteFileA("C:\\Starvane7\\SVStrings.txt");
@@ -365,14 +408,19 @@ TEST_F(UpdateJobTest, EmptySectionAsksWithZeroAndDownloadsNothing) {
 }
 
 TEST_F(UpdateJobTest, PromptWithoutItsOneNumberEndsTheRun) {
-  WriteIni("1", "1", "", "%s %d");
   ServeList(StandardList());
-  DebugCapture debug;
-  UpdateJob job(kHostExe);
-  EXPECT_FALSE(job.Run(FakeDialog()));
-  EXPECT_TRUE(debug.Contains("Prompt format '%s %d' is not usable\n"));
-  EXPECT_TRUE(recorder.Asked().empty());
-  EXPECT_EQ(server.Requests().size(), 1u);
+  // One number is passed: a prompt that converts anything else, or more, is not shown.
+  for (const char* prompt : {"%s %d", "%d of %d files?", "%d%n", "%300d"}) {
+    WriteIni("1", "1", "", prompt);
+    Recorder local(&server);
+    DebugCapture debug;
+    const size_t requestsBefore = server.Requests().size();
+    UpdateJob job(kHostExe);
+    EXPECT_FALSE(job.Run(FakeDialog())) << prompt;
+    EXPECT_TRUE(debug.Contains("Prompt format '" + std::string(prompt) + "' is not usable\n")) << debug.Text();
+    EXPECT_TRUE(local.Asked().empty()) << prompt;
+    EXPECT_EQ(server.Requests().size(), requestsBefore + 1) << prompt;
+  }
 }
 
 TEST_F(UpdateJobTest, EachFailureEndsTheRunWithItsDiagnosticAndNothingRun) {
@@ -446,28 +494,45 @@ TEST_F(UpdateJobTest, HostileListLinesFetchAndRunOnlyWhatTheListNamesWhole) {
   EXPECT_TRUE(debug.Contains("Update file name 'CON' is not safe and is skipped\n")) << debug.Text();
 }
 
-TEST_F(UpdateJobTest, SectionWithALineTooLongToReadWholeIsNotFetched) {
+TEST_F(UpdateJobTest, SectionWithALineNotReadWholeIsNotFetched) {
+  using namespace std::string_literals;
   WriteIni("1", "0");
   // 4,095 letters and then a program's name on one line; a name cut at 255 characters would
-  // lose its extension; a line of blanks and then text.
-  const std::string cases[] = {
-      std::string(4095, 'd') + "evil.exe",
-      std::string(250, 'd') + "/tool.exe",
-      std::string(5000, ' ') + "tool.exe",
+  // lose its extension; a line of blanks and then text; a NUL byte that would end a name
+  // early, begin it (a line that would read as blank) or follow it.
+  const char kTooLong[] = "is too long: section '7.0.1.25.2.705' is skipped\n";
+  const char kNul[] = "holds a NUL byte: section '7.0.1.25.2.705' is skipped\n";
+  const struct {
+    std::string line;
+    const char* diagnostic;
+  } cases[] = {
+      {std::string(4095, 'd') + "evil.exe", kTooLong},
+      {std::string(250, 'd') + "/tool.exe", kTooLong},
+      {std::string(5000, ' ') + "tool.exe", kTooLong},
+      {"ok/a.exe\0/../../b.txt"s, kNul},
+      {"\0evil.exe"s, kNul},
+      {"tool.exe\0"s, kNul},
   };
   server.Set("/updates/evil.exe", "MZ evil");
+  server.Set("/updates/ok/a.exe", "MZ cut at the NUL");
   server.Set("/updates/" + std::string(250, 'd') + "/tool", "MZ cut");
-  for (const std::string& line : cases) {
-    ServeList("7.0.1.25.2.705\ntool.exe\n" + line + "\nsetup.exe\n}\n");
+  for (const auto& c : cases) {
+    ServeList("7.0.1.25.2.705\ntool.exe\n" + c.line + "\nsetup.exe\n}\n");
     Recorder local(&server);
     DebugCapture debug;
     const size_t requestsBefore = server.Requests().size();
     UpdateJob job(kHostExe);
-    EXPECT_FALSE(job.Run(FakeDialog())) << line.size();
-    EXPECT_TRUE(local.ran.empty()) << line.size();
-    EXPECT_EQ(server.Requests().size(), requestsBefore + 1) << line.size();  // the list only
-    EXPECT_TRUE(debug.Contains("is too long: section '7.0.1.25.2.705' is skipped\n")) << debug.Text();
+    EXPECT_FALSE(job.Run(FakeDialog())) << c.line.size();
+    EXPECT_TRUE(local.ran.empty()) << c.line.size();
+    EXPECT_EQ(server.Requests().size(), requestsBefore + 1) << c.line.size();  // the list only
+    EXPECT_TRUE(debug.Contains(c.diagnostic)) << debug.Text();
   }
+  // A key line with a NUL byte is not the key, whatever precedes the NUL.
+  ServeList("7.0.1.25.2.705\0x\ntool.exe\n}\n"s);
+  Recorder local(&server);
+  UpdateJob job(kHostExe);
+  EXPECT_FALSE(job.Run(FakeDialog()));
+  EXPECT_TRUE(local.ran.empty());
 }
 
 TEST_F(UpdateJobTest, ListsAndSettingsWithAByteOrderMarkOrCarriageReturnsOnly) {
@@ -510,6 +575,87 @@ TEST_F(UpdateJobTest, TransferLimitsComeFromTheSettingsAndATrickleIsLeft) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
   EXPECT_EQ(recorder.ran, (std::vector<std::string>{TempPath("tool.exe")}));
   EXPECT_FALSE(std::filesystem::exists(host.OnC("windows/temp/trickle.exe.part")));
+}
+
+TEST_F(UpdateJobTest, RedirectsAreFollowedOnlyToTheListsOwnHostAndPort) {
+  WriteIni("1", "0");
+  HttpServer other;  // another port on this machine
+  other.Set("/other-port.exe", "MZ other port");
+  server.Set("/updates/other-host.exe", "MZ other host");
+  const std::string port = std::to_string(server.Port());
+  const struct {
+    const char* name;
+    std::string location;
+  } moved[] = {
+      {"to-localhost.exe", "http://localhost:" + port + "/updates/other-host.exe"},
+      {"to-127-0-0-2.exe", "http://127.0.0.2:" + port + "/updates/other-host.exe"},
+      {"to-other-port.exe", other.Base() + "/other-port.exe"},
+      {"to-user-at-host.exe", "http://127.0.0.1:" + port + "@localhost:" + port + "/updates/other-host.exe"},
+      {"same-host.exe", "/updates/sub/setup.exe"},
+  };
+  std::string list = "7.0.1.25.2.705\n";
+  for (const auto& m : moved) {
+    server.Set(std::string("/updates/") + m.name, Route{302, "", m.location, -1});
+    list += std::string(m.name) + "\n";
+  }
+  ServeList(list + "tool.exe\n}\n");
+  DebugCapture debug;
+  UpdateJob job(kHostExe);
+  EXPECT_TRUE(job.Run(FakeDialog()));
+  // The redirect within the list's host is followed and saved under the listed name.
+  EXPECT_EQ(recorder.ran, (std::vector<std::string>{TempPath("same-host.exe"), TempPath("tool.exe")}));
+  EXPECT_EQ(updatertest::ReadSavedFile(TempPath("same-host.exe")), "MZ setup");
+  for (const std::string& request : server.Requests()) EXPECT_NE(request, "/updates/other-host.exe");
+  EXPECT_TRUE(other.Requests().empty());
+  for (const auto& m : moved) {
+    if (std::string(m.name) == "same-host.exe") continue;
+    EXPECT_FALSE(std::filesystem::exists(host.OnC("windows/temp/") + m.name)) << m.name;
+    EXPECT_TRUE(debug.Contains("redirect to '")) << debug.Text();
+  }
+  EXPECT_TRUE(debug.Contains("refused: it leads away from 127.0.0.1:" + port + "\n")) << debug.Text();
+}
+
+TEST_F(UpdateJobTest, SlowListIsLeftAtTheStallOrTheListLimitEachWithItsOwnText) {
+  // 4 bytes every 100 ms never stall, but a list of 4 KB would take ten seconds; a list that
+  // stops after its first bytes stalls. The time limit for the programs stays at 30 minutes.
+  Route trickle;
+  trickle.body = "7.0.1.25.2.705\ntool.exe\n}\n" + std::string(4000, '!');
+  trickle.trickleMs = 100;
+  Route stalled;
+  stalled.body = "7.0.1.25.2.705\ntool.exe\n}\n";
+  stalled.stallAfterBytes = 10;
+  const char kStall[] = "stalled (less than 1 bytes a second for 1 seconds): ended\n";
+  const char kWhole[] = "not finished within 1 seconds: ended\n";
+  const struct {
+    const char* what;
+    Route route;
+    long stallLimit;
+    long listLimit;
+    const char* diagnostic;
+    const char* notSaid;
+  } cases[] = {
+      {"trickle", trickle, 30, 1, kWhole, kStall},
+      {"stall", stalled, 1, 10, kStall, "not finished within"},
+  };
+  for (const auto& c : cases) {
+    server.Set("/updates/list.txt", c.route);
+    WriteIni("1", "0", "", "%d Dateien laden?", "%d.%d.%d.%d.%d.%d", "default\n" + std::to_string(c.stallLimit) + "\n");
+    Recorder local(&server);
+    DebugCapture debug;
+    const size_t requestsBefore = server.Requests().size();
+    UpdateJob job(kHostExe);
+    EXPECT_EQ(job.timeLimit, 30 * 60);
+    EXPECT_EQ(job.listLimit, 60);
+    job.listLimit = c.listLimit;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(job.Run(FakeDialog())) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << c.what;
+    EXPECT_EQ(server.Requests().size(), requestsBefore + 1) << c.what;
+    EXPECT_TRUE(local.ran.empty()) << c.what;
+    EXPECT_TRUE(debug.Contains(c.diagnostic)) << c.what << ": " << debug.Text();
+    EXPECT_FALSE(debug.Contains(c.notSaid)) << c.what << ": " << debug.Text();
+    EXPECT_FALSE(std::filesystem::exists(host.OnC("windows/temp/list.txt.part"))) << c.what;
+  }
 }
 
 namespace {

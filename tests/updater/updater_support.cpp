@@ -22,6 +22,7 @@ SampleHost::SampleHost() {
   DialogClosed = 0;
   UpdateDone = 0;
   CancelRequested = 0;
+  StopSignal = 0;
 }
 
 SampleHost::~SampleHost() { StarvanePath::ResetProcessState(); }
