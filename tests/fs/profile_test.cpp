@@ -207,6 +207,8 @@ TEST_F(ProfileTest, WritingCreatesReplacesAndDeletes) {
     const char16_t* value;
   } bad[] = {
       {u"Sec", u"Key", u"v\r\n[Injected]"}, {u"Sec", u"K=ey", u"v"}, {u"Se]c", u"Key", u"v"}, {u"S\nec", nullptr, nullptr},
+      // Keys whose lines would read as a section header or a comment, never as the key.
+      {u"Sec", u"[B]", u"v"}, {u"Sec", u"  [B", u"x]"}, {u"Sec", u";c", u"v"}, {u"Sec", u"\t;c", nullptr},
   };
   for (const auto& b : bad) {
     EXPECT_FALSE(WritePrivateProfileStringW(b.section, b.key, b.value, file));
@@ -214,10 +216,10 @@ TEST_F(ProfileTest, WritingCreatesReplacesAndDeletes) {
   }
   EXPECT_EQ(nuxtest::ReadFile(Linux("cfg/new.ini")), before);
 
-  // No temporary file is left behind.
+  // No temporary file is left behind; each written file has its lock file beside it.
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(Linux("cfg"))) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"Test.ini", "new.ini"}));
+  EXPECT_EQ(names, (std::set<std::string>{".NEW.INI.nuxlock", ".TEST.INI.nuxlock", "Test.ini", "new.ini"}));
 }
 
 TEST_F(ProfileTest, ABareNameMeansTheWindowsFolderAndFailuresAreReported) {
