@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -374,7 +375,14 @@ bool Save(const std::string& linuxPath, const IniFile& ini) {
 std::string LockPathOf(const std::string& folder, const std::u16string& fileName) {
   std::u16string folded;
   for (char16_t c : fileName) folded += FoldCase(c);
-  return folder + "/." + nux::ToUtf8(folded) + ".nuxlock";
+  std::string name = nux::ToUtf8(folded);
+  // A name near the file system's limit of 255 bytes is shortened and told apart by a hash.
+  if (name.size() > 200) {
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(name));
+    name = name.substr(0, 160) + "~" + hash;
+  }
+  return folder + "/." + name + ".nuxlock";
 }
 
 BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {

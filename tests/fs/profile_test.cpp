@@ -226,6 +226,10 @@ TEST_F(ProfileTest, ABareNameMeansTheWindowsFolderAndFailuresAreReported) {
   ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "17", "bare.ini"));
   EXPECT_EQ(nuxtest::ReadFile(Linux("windows/bare.ini")), "[S]\r\nK=17\r\n");
   EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, u"BARE.INI"), 17u);
+  // A name near the file system's limit still has a lock file of its own.
+  const std::string longName = "C:\\cfg\\" + std::string(246, 'n') + ".ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "18", longName.c_str())) << GetLastError();
+  EXPECT_EQ(GetPrivateProfileIntA("S", "K", 0, longName.c_str()), 18u);
 
   EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"K", u"v", u"C:\\nofolder\\x.ini"));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
