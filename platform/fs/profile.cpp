@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -378,8 +378,10 @@ std::string LockPathOf(const std::string& folder, const std::u16string& fileName
   std::string name = nux::ToUtf8(folded);
   // A name near the file system's limit of 255 bytes is shortened and told apart by a hash.
   if (name.size() > 200) {
+    uint64_t fnv = 14695981039346656037ULL;  // FNV-1a: the same in every process
+    for (unsigned char c : name) fnv = (fnv ^ c) * 1099511628211ULL;
     char hash[17];
-    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(name));
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv));
     name = name.substr(0, 160) + "~" + hash;
   }
   return folder + "/." + name + ".nuxlock";
