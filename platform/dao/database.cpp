@@ -588,7 +588,10 @@ void OpenConnection(DatabaseImpl& d, const std::string& filePath, bool create) {
   // No other open can share an exclusive one: the connection keeps its file lock between
   // statements instead of taking it and checking the file again for each.
   if (d.exclusive) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-  // Reading the schema tells a damaged or foreign file from a database.
+  // Reading the schema tells a damaged or foreign file from a database. The file is measured
+  // in the same read transaction, so that no writer of another process changes it meanwhile
+  // (the connection is closed, which ends the transaction, when the open fails).
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* s = nullptr;
   rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(s);
@@ -597,6 +600,7 @@ void OpenConnection(DatabaseImpl& d, const std::string& filePath, bool create) {
   if (rc != SQLITE_ROW || CutShort(lockFd, filePath)) {
     ThrowJet(kErrUnrecognizedFormat, u"Unrecognized database format '" + d.name + u"'.");
   }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   ConfigureCache(db);
 }
 
