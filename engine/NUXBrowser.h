@@ -183,8 +183,9 @@ class CNUXBrowser : public CWnd {
   BOOL Bind(CDaoRecordset* pSet, LPCWSTR lpszTitleColumn, LPCWSTR lpszHTMLColumn, LPCWSTR lpszPathPrefix);
   CWnd* GetNotifyParent();
   // Opens the store at the path and checks that it holds the table Bookmark with its fields;
-  // FALSE with the reason (and whether the file is no store of ours at all) otherwise.
-  BOOL OpenBookmarkStore(LPCWSTR lpszPath, CString& strReason, BOOL& bForeign);
+  // FALSE with the reason otherwise, and whether the file is no store of ours at all or is
+  // held by another program for now.
+  BOOL OpenBookmarkStore(LPCWSTR lpszPath, CString& strReason, BOOL& bForeign, BOOL& bBusy);
   BOOL CreateHostWindow(CWnd* pDialog, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, UINT nID,
                         LPCWSTR lpszPath);
   void RemoveSelectionMarkers();

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kTitleSize = 128;
+constexpr DWORD kBusyRetryPauseMs = 500;
 
 CString BstrText(BSTR b) { return b != nullptr ? CString(b, int(SysStringLen(b))) : CString(); }
 
@@ -76,8 +77,9 @@ BOOL CNUXBrowser::CreateBookmarkDatabase(LPCWSTR lpszPath) {
   }
 }
 
-BOOL CNUXBrowser::OpenBookmarkStore(LPCWSTR lpszPath, CString& strReason, BOOL& bForeign) {
+BOOL CNUXBrowser::OpenBookmarkStore(LPCWSTR lpszPath, CString& strReason, BOOL& bForeign, BOOL& bBusy) {
   bForeign = FALSE;
+  bBusy = FALSE;
   m_pBookmarkDB = new CDaoDatabase;
   try {
     m_pBookmarkDB->Open(lpszPath, FALSE, FALSE, u"");
@@ -104,6 +106,10 @@ BOOL CNUXBrowser::OpenBookmarkStore(LPCWSTR lpszPath, CString& strReason, BOOL& 
         case nux::dao::kErrTooFewParameters:
           bForeign = TRUE;
           break;
+        case nux::dao::kErrFileInUse:
+        case nux::dao::kErrLocked:
+          bBusy = TRUE;
+          break;
         default:
           break;
       }
@@ -126,8 +132,15 @@ BOOL CNUXBrowser::InitBookmarks(LPCWSTR lpszPath, BOOL bCreate) {
     created = TRUE;
   }
   CString reason;
-  BOOL foreign = FALSE;
-  if (!OpenBookmarkStore(lpszPath, reason, foreign)) {
+  BOOL foreign = FALSE, busy = FALSE;
+  BOOL opened = OpenBookmarkStore(lpszPath, reason, foreign, busy);
+  // A store another program holds (each open waits a while for it already) is tried once
+  // more before the user is told; it is never set aside for that.
+  if (!opened && busy) {
+    ::Sleep(kBusyRetryPauseMs);
+    opened = OpenBookmarkStore(lpszPath, reason, foreign, busy);
+  }
+  if (!opened) {
     // A store of our own making that does not open, or a file the caller did not ask to
     // replace: no bookmarks, and the file as it is.
     if (created || !bCreate) return FALSE;
@@ -166,7 +179,7 @@ BOOL CNUXBrowser::InitBookmarks(LPCWSTR lpszPath, BOOL bCreate) {
                 u"a new, empty bookmark file is used from now on.",
                 static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(reason), static_cast<LPCWSTR>(aside));
     ::MessageBoxW(::GetFocus(), text.GetString(), u"BOOKMARKS", MB_OK | MB_ICONEXCLAMATION);
-    if (!CreateBookmarkDatabase(lpszPath) || !OpenBookmarkStore(lpszPath, reason, foreign)) return FALSE;
+    if (!CreateBookmarkDatabase(lpszPath) || !OpenBookmarkStore(lpszPath, reason, foreign, busy)) return FALSE;
   }
   m_strBookmarkPath = lpszPath;
   m_bBookmarksEnabled = TRUE;

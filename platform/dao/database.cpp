@@ -331,7 +331,8 @@ std::shared_ptr<const TableSchema> DatabaseImpl::Schema(std::u16string_view tabl
   auto schema = std::make_shared<TableSchema>();
   sqlite3_stmt* s = PrepareOnce("PRAGMA table_info(" + QuoteName(table) + ")");
   int pkCount = 0, pkColumn = -1;
-  while (sqlite3_step(s) == SQLITE_ROW) {
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     ColumnSchema c;
     c.name = nux::FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
     const unsigned char* type = sqlite3_column_text(s, 2);
@@ -345,6 +346,8 @@ std::shared_ptr<const TableSchema> DatabaseImpl::Schema(std::u16string_view tabl
     schema->columns.push_back(std::move(c));
   }
   sqlite3_finalize(s);
+  // A schema that could not be read (the file busy) is no missing table.
+  if (rc != SQLITE_DONE) Fail(rc);
   if (schema->columns.empty()) {
     ThrowJet(kErrTableNotFound, u"The database engine cannot find the input table or query '" + std::u16string(table) +
                                     u"'. Make sure it exists and that its name is spelled correctly.");
@@ -357,7 +360,8 @@ std::shared_ptr<const TableSchema> DatabaseImpl::Schema(std::u16string_view tabl
   // The table's own spelling of its name, and whether it counts its keys on.
   s = PrepareOnce("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = " + QuoteText(table) +
                   " COLLATE NOCASE");
-  if (sqlite3_step(s) == SQLITE_ROW) {
+  rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) {
     schema->name = nux::FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     const unsigned char* sql = sqlite3_column_text(s, 1);
     std::string text = sql ? reinterpret_cast<const char*>(sql) : "";
@@ -367,6 +371,7 @@ std::shared_ptr<const TableSchema> DatabaseImpl::Schema(std::u16string_view tabl
     schema->name = std::u16string(table);
   }
   sqlite3_finalize(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc);
   schemas.emplace(key, schema);
   return schema;
 }
@@ -445,9 +450,21 @@ void Configure(sqlite3* db) {
                              nullptr, nullptr);
   sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, TextCollation, nullptr);
   sqlite3_busy_timeout(db, 2000);
-  // Content databases are read page by page at random: a page cache that holds them (up to
-  // 32 MB) and reading through a mapping keep look-ups off the disk calls.
+}
+
+// Content databases are read page by page at random: a page cache that holds them (up to
+// 32 MB) and reading through a mapping keep look-ups off the disk calls. Set once the schema
+// has been read (the cache size needs it), so that a busy file is waited for only once.
+void ConfigureCache(sqlite3* db) {
   sqlite3_exec(db, "PRAGMA cache_size=-32768; PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+}
+
+// Another connection holds the file (a write in progress, or a program's exclusive
+// transaction): the file is in use, not damaged.
+bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+
+[[noreturn]] void ThrowInUse(const DatabaseImpl& d) {
+  ThrowJet(kErrFileInUse, u"Could not use '" + d.name + u"'; file already in use.");
 }
 
 bool HasAccessTable(DatabaseImpl& d) {
@@ -455,6 +472,7 @@ bool HasAccessTable(DatabaseImpl& d) {
                                   kAccessTable + "'");
   int rc = sqlite3_step(s);
   sqlite3_finalize(s);
+  if (IsBusy(rc)) ThrowInUse(d);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) d.Fail(rc);
   return rc == SQLITE_ROW;
 }
@@ -464,6 +482,10 @@ bool PasswordMatches(DatabaseImpl& d, std::u16string_view password) {
   // The access record is one salt and one digest of 32 bytes. A record that cannot be read, or
   // is missing or malformed, is damage, not a wrong password.
   int rc = sqlite3_step(s);
+  if (IsBusy(rc)) {
+    sqlite3_finalize(s);
+    ThrowInUse(d);
+  }
   bool damaged = rc != SQLITE_ROW;
   bool ok = false;
   if (!damaged) {
@@ -479,6 +501,10 @@ bool PasswordMatches(DatabaseImpl& d, std::u16string_view password) {
       std::array<uint8_t, 32> expected = PasswordDigest(saltCopy, password);
       ok = std::memcmp(digest, expected.data(), 32) == 0;
       rc = sqlite3_step(s);
+      if (IsBusy(rc)) {
+        sqlite3_finalize(s);
+        ThrowInUse(d);
+      }
       damaged = rc != SQLITE_DONE;  // one record, read to its end
     }
   }
@@ -503,6 +529,30 @@ void WritePassword(DatabaseImpl& d, std::u16string_view password) {
   if (rc != SQLITE_DONE) d.Fail(rc);
 }
 
+// Whether the file is shorter than the page count its header gives: its end is missing, and
+// the pages there would read as empty. Called after the first read, which has played back a
+// journal a writer left. The count is taken only where the header vouches for it (its change
+// counter and its "valid for" counter agree); a file that keeps its newest pages in a
+// write-ahead log beside it is measured by that log, not here.
+bool CutShort(int fd, const std::string& filePath) {
+  // A new file has no header yet; one cut inside its header SQLite refuses itself.
+  unsigned char header[100];
+  if (::pread(fd, header, sizeof header, 0) != ssize_t(sizeof header)) return false;
+  auto be32 = [&](int at) {
+    return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) |
+           uint32_t(header[at + 3]);
+  };
+  const uint32_t rawPageSize = (uint32_t(header[16]) << 8) | header[17];
+  const uint64_t pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
+  const uint32_t pages = be32(28);
+  if (pages == 0 || be32(24) != be32(92) || pageSize < 512) return false;
+  struct stat wal;
+  if (header[18] == 2 && ::stat((filePath + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) return false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return true;
+  return uint64_t(info.st_size) < uint64_t(pages) * pageSize;
+}
+
 // Opens the connection on a file that exists; the caller has checked the path.
 void OpenConnection(DatabaseImpl& d, const std::string& filePath, bool create) {
   // Every call through the layer holds the database's own lock (DatabaseImpl::mutex), which
@@ -519,7 +569,7 @@ void OpenConnection(DatabaseImpl& d, const std::string& filePath, bool create) {
   // Exclusive opens keep every other open away; shared ones keep exclusive ones away.
   if (::flock(lockFd, (d.exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     ::close(lockFd);
-    ThrowJet(kErrFileInUse, u"Could not use '" + d.name + u"'; file already in use.");
+    ThrowInUse(d);
   }
   d.lockFd = lockFd;
   // An empty file is not a database (SQLite would take it for a new, empty one).
@@ -538,12 +588,20 @@ void OpenConnection(DatabaseImpl& d, const std::string& filePath, bool create) {
   // No other open can share an exclusive one: the connection keeps its file lock between
   // statements instead of taking it and checking the file again for each.
   if (d.exclusive) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-  // Reading the schema tells a damaged or foreign file from a database.
+  // Reading the schema tells a damaged or foreign file from a database. The file is measured
+  // in the same read transaction, so that no writer of another process changes it meanwhile
+  // (the connection is closed, which ends the transaction, when the open fails).
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* s = nullptr;
   rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(s);
   sqlite3_finalize(s);
-  if (rc != SQLITE_ROW) ThrowJet(kErrUnrecognizedFormat, u"Unrecognized database format '" + d.name + u"'.");
+  if (IsBusy(rc)) ThrowInUse(d);
+  if (rc != SQLITE_ROW || CutShort(lockFd, filePath)) {
+    ThrowJet(kErrUnrecognizedFormat, u"Unrecognized database format '" + d.name + u"'.");
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  ConfigureCache(db);
 }
 
 }  // namespace
@@ -690,10 +748,12 @@ std::vector<std::u16string> TableNames(DatabaseImpl& d) {
   sqlite3_stmt* s = d.PrepareOnce(std::string("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                               "'sqlite\\_%' ESCAPE '\\' AND name <> '") +
                                   nux::dao::kAccessTable + "' ORDER BY rowid");
-  while (sqlite3_step(s) == SQLITE_ROW) {
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     names.push_back(nux::FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
   }
   sqlite3_finalize(s);
+  if (rc != SQLITE_DONE) d.Fail(rc);
   return names;
 }
 }  // namespace

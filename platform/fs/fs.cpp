@@ -17,6 +17,7 @@
 
 #include "base/codepage.h"
 #include "base/errors.h"
+#include "fs/filelock.h"
 #include "fs/fs_internal.h"
 
 namespace nux::fs {
@@ -463,8 +464,12 @@ bool CopyLinux(const std::string& from, const std::string& to, bool noReplace) {
   }
   struct stat st;
   ::fstat(in, &st);
-  std::string tmpl = ParentOf(to) + "/.nuxcopy-XXXXXX";
-  const int out = ::mkstemp(tmpl.data());
+  // A copy that was cut off (its process killed) leaves its temporary; the next copy into the
+  // folder removes it. The temporary is held until it has been renamed into place.
+  const std::string folder = ParentOf(to);
+  RemoveStaleTemporaries(folder, ".nuxcopy-");
+  std::string tmpl;
+  const int out = CreateHeldTemporary(folder, ".nuxcopy-", tmpl);
   if (out < 0) {
     const int err = errno;
     ::close(in);
@@ -500,14 +505,14 @@ bool CopyLinux(const std::string& from, const std::string& to, bool noReplace) {
     ::futimens(out, times);
     if (::fsync(out) != 0) err = errno;
   }
-  if (::close(out) != 0 && !err) err = errno;
   if (!err) {
     const int r = noReplace ? ::renameat2(AT_FDCWD, tmpl.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
                             : ::rename(tmpl.c_str(), to.c_str());
     if (r != 0) err = errno;
   }
+  if (err) ::unlink(tmpl.c_str());
+  ::close(out);  // flushed above: closing only lets go of the temporary
   if (err) {
-    ::unlink(tmpl.c_str());
     SetLastError(err == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWin32(err));
     return false;
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "base/codepage.h"
 #include "base/errors.h"
+#include "fs/filelock.h"
 #include "fs/fs_internal.h"
 #include "fs/path.h"
 
@@ -292,7 +294,7 @@ UINT GetInt(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
 
 // ---- writing --------------------------------------------------------------------
 
-std::mutex g_writeMutex;  // one read-modify-write at a time
+std::mutex g_writeMutex;  // one read-modify-write of this process at a time
 
 mode_t NewFileMode() {
   // The process's umask, read without changing it.
@@ -328,11 +330,17 @@ std::string Serialise(const IniFile& ini) {
   return bytes;
 }
 
-bool Save(const std::string& linuxPath, const IniFile& ini) {
+std::string FolderOf(const std::string& linuxPath) {
   const size_t slash = linuxPath.rfind('/');
-  const std::string folder = slash == 0 ? "/" : linuxPath.substr(0, slash);
-  std::string tmpl = folder + "/.nuxini-XXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
+  return slash == 0 ? "/" : linuxPath.substr(0, slash);
+}
+
+// Called with the file's lock held. The temporary is held until it has been renamed into place.
+bool Save(const std::string& linuxPath, const IniFile& ini) {
+  const std::string folder = FolderOf(linuxPath);
+  nux::fs::RemoveStaleTemporaries(folder, ".nuxini-");
+  std::string tmpl;
+  const int fd = nux::fs::CreateHeldTemporary(folder, ".nuxini-", tmpl);
   if (fd < 0) {
     SetLastError(ErrnoToWin32(errno));
     return false;
@@ -351,14 +359,32 @@ bool Save(const std::string& linuxPath, const IniFile& ini) {
   }
   if (!err && ::fchmod(fd, ini.exists ? ini.mode : NewFileMode()) != 0) err = errno;
   if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
   if (!err && ::rename(tmpl.c_str(), linuxPath.c_str()) != 0) err = errno;
+  if (err) ::unlink(tmpl.c_str());
+  ::close(fd);  // written and flushed above: closing only lets go of the temporary
   if (err) {
-    ::unlink(tmpl.c_str());
     SetLastError(ErrnoToWin32(err));
     return false;
   }
   return true;
+}
+
+// The lock file of a profile file: beside it, named after it without regard to case (as the
+// file itself is found), so that every writer of the file takes the same lock, also while the
+// file does not exist yet.
+std::string LockPathOf(const std::string& folder, const std::u16string& fileName) {
+  std::u16string folded;
+  for (char16_t c : fileName) folded += FoldCase(c);
+  std::string name = nux::ToUtf8(folded);
+  // A name near the file system's limit of 255 bytes is shortened and told apart by a hash.
+  if (name.size() > 200) {
+    uint64_t fnv = 14695981039346656037ULL;  // FNV-1a: the same in every process
+    for (unsigned char c : name) fnv = (fnv ^ c) * 1099511628211ULL;
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv));
+    name = name.substr(0, 160) + "~" + hash;
+  }
+  return folder + "/." + name + ".nuxlock";
 }
 
 BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
@@ -376,7 +402,14 @@ BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) 
     }
     return false;
   };
-  if (breaksLine(section, u"]") || breaksLine(key, u"=") || breaksLine(value, u"")) {
+  // A key whose line would read as a section header ("[B]") or a comment (";c") could never
+  // be read back.
+  auto startsLikeNoKey = [](LPCWSTR text) {
+    if (!text) return false;
+    const std::u16string name = Trim(text);
+    return !name.empty() && (name[0] == u'[' || name[0] == u';');
+  };
+  if (breaksLine(section, u"]") || breaksLine(key, u"=") || breaksLine(value, u"") || startsLikeNoKey(key)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -388,6 +421,14 @@ BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) 
     SetLastError(resolved.onDisk.empty() ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
+  // Other processes write the file too: the whole read-modify-write holds its lock, and the
+  // path is looked up again under it (another writer may have made the file meanwhile).
+  nux::fs::FileLock fileLock(LockPathOf(FolderOf(resolved.linuxPath), parsed.components.back()));
+  if (!fileLock.ok()) {
+    SetLastError(ErrnoToWin32(fileLock.error()));
+    return FALSE;
+  }
+  if (!Resolve(parsed, resolved)) return FALSE;
   struct stat st;
   if (::stat(resolved.linuxPath.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
     SetLastError(ERROR_ACCESS_DENIED);

@@ -28,9 +28,13 @@ UINT GetPrivateProfileIntA(LPCSTR appName, LPCSTR keyName, INT defaultValue, LPC
 
 // Sets a key (creating the file, the section and the key as needed); a NULL value deletes the
 // key, a NULL key the whole section. The file is rewritten whole through a temporary file
-// beside it. FALSE when the file cannot be written (read-only: ERROR_ACCESS_DENIED; missing
-// folder: ERROR_PATH_NOT_FOUND). A line break in the section, key or value, an "=" in the key
-// or a "]" in the section name is refused (ERROR_INVALID_PARAMETER), as it would add lines.
+// beside it, under a lock file beside it (".NAME.nuxlock", held across processes for the whole
+// read-modify-write, so that writers in several processes never lose each other's keys); a
+// temporary that a killed writer left is removed by the next write in its folder. FALSE when
+// the file cannot be written (read-only: ERROR_ACCESS_DENIED; missing folder:
+// ERROR_PATH_NOT_FOUND). A line break in the section, key or value, an "=" in the key or a "]"
+// in the section name is refused (ERROR_INVALID_PARAMETER), as it would add lines; so is a
+// key that begins with "[" or ";", whose line would read as a section header or a comment.
 BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR string, LPCWSTR fileName);
 BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR string, LPCSTR fileName);
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "fs/filelock.h"
 #include "fs/root.h"
 #include "registry/hive.h"
 
@@ -51,25 +52,6 @@ bool ReadAll(int fd, std::string& out) {
     out.append(buf, size_t(r));
   }
 }
-
-// Holds the lock file of one hive for the lifetime of the object.
-class HiveFileLock {
- public:
-  explicit HiveFileLock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~HiveFileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 }  // namespace
 
@@ -240,7 +222,7 @@ LSTATUS Store::Modify(int hive, const std::function<LSTATUS(Key& root, bool& cha
   const std::string folder = RegistryFolder();
   ::mkdir(folder.c_str(), 0777);
   const std::string path = HiveFilePath(HiveShortName(hive));
-  HiveFileLock fileLock(path + ".lock");
+  nux::fs::FileLock fileLock(path + ".lock");
   if (!fileLock.ok()) return ERROR_CANTWRITE;
 
   Refresh(hive);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "FileHelpers.h"
+#include "db_holder.h"
 #include "host_fixture.h"
 
 namespace hosttest {
@@ -217,6 +218,40 @@ TEST_F(BookmarkTest, AStoreThatCannotBeOpenedIsSetAsideAndANewOneMade) {
   }
   EXPECT_EQ(nuxtest::ReadFile(file), "again");
   EXPECT_FALSE(std::filesystem::exists(file + ".bad3"));
+}
+
+TEST_F(BookmarkTest, AStoreAnotherProgramHoldsIsKeptAndBookmarksAreOffForTheSession) {
+  const std::string file = root_.DriveC() + "/Sv/UserData/Bookmark.mdb";
+  {
+    CNUXBrowser host;
+    ASSERT_TRUE(host.InitBookmarks(storePath_, TRUE));
+    host.m_lContentID = 7;
+    ASSERT_GT(host.AddBookmark(u"kept", u"a note"), 0);
+  }
+  const std::string before = nuxtest::ReadFile(file);
+  {
+    daotest::HeldDatabase holder(file);
+    ASSERT_TRUE(holder.held()) << holder.said();
+    nux::ui::ClearMessageBoxLog();
+    CNUXBrowser host;
+    EXPECT_FALSE(host.InitBookmarks(storePath_, TRUE));
+    EXPECT_FALSE(host.BookmarksEnabled());
+    const auto boxes = nux::ui::MessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string text = Narrow(boxes[0].text);
+    EXPECT_NE(text.find("cannot be used now (Could not use '" + Narrow(std::u16string(storePath_.GetString())) +
+                        "'; file already in use)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("The file is kept as it is"), std::string::npos) << text;
+    EXPECT_TRUE(holder.Release());
+  }
+  EXPECT_EQ(nuxtest::ReadFile(file), before);
+  for (const char* aside : {".bad", ".bad2"}) EXPECT_FALSE(std::filesystem::exists(file + aside)) << aside;
+  // Free again, the same store opens with its bookmarks.
+  CNUXBrowser host;
+  ASSERT_TRUE(host.InitBookmarks(storePath_, TRUE));
+  EXPECT_EQ(Rows(host.GetBookmarkDatabase()).size(), 2u);
 }
 
 TEST_F(BookmarkTest, TitlesAreTheSelectionsFirstCharacters) {

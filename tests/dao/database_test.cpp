@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dao_test_support.h"
+#include "db_holder.h"
 #include "fs/path.h"
 
 namespace {
@@ -119,6 +120,9 @@ TEST_F(Databases, EmptyTruncatedAndDamagedFilesAreDamageNotAPasswordOrAnEmptyDat
       {"cut inside the header", whole.substr(0, 60)},
       {"access page zeroed", zeroed},
       {"access page scrawled over", scrawled},
+      // The header counts pages the file does not have: their records would read as none.
+      {"last page missing", whole.substr(0, whole.size() - size_t(pageSize))},
+      {"last page cut short", whole.substr(0, whole.size() - 100)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,6 +136,46 @@ TEST_F(Databases, EmptyTruncatedAndDamagedFilesAreDamageNotAPasswordOrAnEmptyDat
     }
     EXPECT_EQ(nuxtest::ReadFile(nux::fs::ToLinuxPath(path)), c.bytes);  // never written to
   }
+}
+
+TEST_F(Databases, AFileHeldByAnotherProgramIsInUseNotDamaged) {
+  const std::string file = nux::fs::ToLinuxPath(path_);
+  const std::string before = nuxtest::ReadFile(file);
+  // A connection opened before the other program took the file.
+  CDaoDatabase early;
+  early.Open(path_.c_str(), FALSE, TRUE, u";pwd=7C0E91AF3B58");
+  {
+    daotest::HeldDatabase holder(file);
+    ASSERT_TRUE(holder.held()) << holder.said();
+    struct Case {
+      BOOL exclusive, readOnly;
+    };
+    for (const Case& c : {Case{TRUE, TRUE}, Case{FALSE, FALSE}, Case{FALSE, TRUE}}) {
+      CDaoDatabase db;
+      daotest::DaoError error = Catch([&] { db.Open(path_.c_str(), c.exclusive, c.readOnly, u";pwd=7C0E91AF3B58"); });
+      EXPECT_EQ(error.code, 3045) << daotest::Utf8(error.message);
+      EXPECT_EQ(daotest::Utf8(error.message), "Could not use '" + daotest::Utf8(path_) + "'; file already in use.");
+      EXPECT_FALSE(db.IsOpen());
+    }
+    // A table first read while the file is held is locked, not missing.
+    daotest::DaoError error = Catch([&] {
+      CDaoRecordset rs(&early);
+      rs.Open(dbOpenDynaset, u"SELECT * FROM SV_LookUp_Table_Lang", 0);
+    });
+    EXPECT_EQ(error.code, 3218) << daotest::Utf8(error.message);
+    EXPECT_EQ(daotest::Utf8(error.message), "Could not update; currently locked.");
+    EXPECT_TRUE(holder.Release());
+  }
+  // Released, the file is whole and serves both connections again.
+  EXPECT_EQ(nuxtest::ReadFile(file), before);
+  EXPECT_EQ(Catch([&] {
+              CDaoRecordset rs(&early);
+              rs.Open(dbOpenDynaset, u"SELECT * FROM SV_LookUp_Table_Lang", 0);
+            }).code,
+            0);
+  early.Close();
+  CDaoDatabase db;
+  EXPECT_EQ(Catch([&] { db.Open(path_.c_str(), TRUE, TRUE, u";pwd=7C0E91AF3B58"); }).code, 0);
 }
 
 TEST_F(Databases, LookUpsFromTwoThreadsOnOneConnectionAreServedOneAfterTheOther) {

@@ -1,3 +1,10 @@
 # SQLite for the database layer, until the platform build links it itself.
 include(${CMAKE_SOURCE_DIR}/platform/dao/dao.cmake)
 target_link_libraries(${NUX_TEST_TARGET} PRIVATE NuxSqlite3)
+
+# A second program that holds a database file (an exclusive transaction of SQLite's own), for
+# the tests of files in use here and in the suites of nuxsql, the bookmark store and the library.
+add_executable(nux_test_dbholder ${CMAKE_CURRENT_LIST_DIR}/helpers/dbholder.cpp)
+target_link_libraries(nux_test_dbholder PRIVATE NuxSqlite3)
+add_dependencies(${NUX_TEST_TARGET} nux_test_dbholder)
+target_compile_definitions(${NUX_TEST_TARGET} PRIVATE NUX_TEST_DBHOLDER="$<TARGET_FILE:nux_test_dbholder>")

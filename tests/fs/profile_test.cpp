@@ -207,6 +207,8 @@ TEST_F(ProfileTest, WritingCreatesReplacesAndDeletes) {
     const char16_t* value;
   } bad[] = {
       {u"Sec", u"Key", u"v\r\n[Injected]"}, {u"Sec", u"K=ey", u"v"}, {u"Se]c", u"Key", u"v"}, {u"S\nec", nullptr, nullptr},
+      // Keys whose lines would read as a section header or a comment, never as the key.
+      {u"Sec", u"[B]", u"v"}, {u"Sec", u"  [B", u"x]"}, {u"Sec", u";c", u"v"}, {u"Sec", u"\t;c", nullptr},
   };
   for (const auto& b : bad) {
     EXPECT_FALSE(WritePrivateProfileStringW(b.section, b.key, b.value, file));
@@ -214,16 +216,20 @@ TEST_F(ProfileTest, WritingCreatesReplacesAndDeletes) {
   }
   EXPECT_EQ(nuxtest::ReadFile(Linux("cfg/new.ini")), before);
 
-  // No temporary file is left behind.
+  // No temporary file is left behind; each written file has its lock file beside it.
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(Linux("cfg"))) names.insert(e.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"Test.ini", "new.ini"}));
+  EXPECT_EQ(names, (std::set<std::string>{".NEW.INI.nuxlock", ".TEST.INI.nuxlock", "Test.ini", "new.ini"}));
 }
 
 TEST_F(ProfileTest, ABareNameMeansTheWindowsFolderAndFailuresAreReported) {
   ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "17", "bare.ini"));
   EXPECT_EQ(nuxtest::ReadFile(Linux("windows/bare.ini")), "[S]\r\nK=17\r\n");
   EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 0, u"BARE.INI"), 17u);
+  // A name near the file system's limit still has a lock file of its own.
+  const std::string longName = "C:\\cfg\\" + std::string(246, 'n') + ".ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "18", longName.c_str())) << GetLastError();
+  EXPECT_EQ(GetPrivateProfileIntA("S", "K", 0, longName.c_str()), 18u);
 
   EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"K", u"v", u"C:\\nofolder\\x.ini"));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));

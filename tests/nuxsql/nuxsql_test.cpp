@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "collation_cases.h"
+#include "db_holder.h"
+#include "fs/path.h"
 #include "test_support.h"
 
 namespace {
@@ -139,3 +141,23 @@ TEST_F(NuxSql, ErrorsPrintTheEnginesNumberAndTextAndStop) {
 }
 
 }  // namespace
+
+TEST_F(NuxSql, AFileHeldByAnotherProgramIsReportedInUseAndLeftAsItIs) {
+  const std::string file = Words();
+  const std::string before = nuxtest::ReadFile(file);
+  {
+    daotest::HeldDatabase holder(file);
+    ASSERT_TRUE(holder.held()) << holder.said();
+    for (const char* statement : {"SELECT * FROM Words", "DELETE FROM Words"}) {
+      SCOPED_TRACE(statement);
+      Outcome r = Sql({"--password", "Geheim", file, statement});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "nuxsql: error 3045: Could not use '" + nux::fs::ToWindowsPathA(file) + "'; file already in use.\n");
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(holder.Release());
+  }
+  EXPECT_EQ(nuxtest::ReadFile(file), before);
+  Outcome after = Sql({"--password", "Geheim", file, "SELECT ID FROM Words WHERE ID = 14"});
+  EXPECT_EQ(after.out, "ID\n14\n");
+}

@@ -7,3 +7,7 @@ target_sources(${NUX_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/modules/ContentDat
                                           ${CMAKE_SOURCE_DIR}/modules/ControlVersion.cpp
                                           ${CMAKE_SOURCE_DIR}/modules/Globals.cpp)
 target_link_libraries(${NUX_TEST_TARGET} PRIVATE nuxengine)
+# The program that holds a database file, from the database suite.
+add_dependencies(${NUX_TEST_TARGET} nux_test_dbholder)
+target_compile_definitions(${NUX_TEST_TARGET} PRIVATE NUX_TEST_DBHOLDER="$<TARGET_FILE:nux_test_dbholder>")
+target_include_directories(${NUX_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/dao)

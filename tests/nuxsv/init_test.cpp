@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "dao/dao.h"
+#include "db_holder.h"
 
 #include "fs/fs.h"
 #include "nuxsv_env.h"
@@ -78,6 +80,7 @@ TEST_F(InitTest, DatabaseFailureShowsItsBox) {
     const char* what;
     std::function<void(Installation&)> damage;
     const char* message;
+    bool held = false;  // another program holds the file while the library opens it
   } cases[] = {
       {"missing", [](Installation&) { DeleteFileW(u"C:\\Content\\Data\\Content.mdb"); },
        "Could not find file 'C:\\Content\\Data\\Content.mdb'."},
@@ -101,11 +104,29 @@ TEST_F(InitTest, DatabaseFailureShowsItsBox) {
          i.root.Write("drive_c/Content/Data/Content.mdb", bytes);
        },
        "Unrecognized database format 'C:\\Content\\Data\\Content.mdb'."},
+      // Its look-ups would find nothing on the missing page.
+      {"last page cut short",
+       [](Installation& i) {
+         std::string file = i.ContentFolder() + "/Data/Content.mdb";
+         std::string bytes = nuxtest::ReadFile(file);
+         ASSERT_GT(bytes.size(), 8192u);
+         i.root.Write("drive_c/Content/Data/Content.mdb", bytes.substr(0, bytes.size() - 100));
+       },
+       "Unrecognized database format 'C:\\Content\\Data\\Content.mdb'."},
+      {"held by another program", [](Installation&) {},
+       "Could not use 'C:\\Content\\Data\\Content.mdb'; file already in use.", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Installation fresh;
     c.damage(fresh);
+    const std::string file = fresh.ContentFolder() + "/Data/Content.mdb";
+    const std::string before = nuxtest::ReadFile(file);
+    std::unique_ptr<daotest::HeldDatabase> holder;
+    if (c.held) {
+      holder = std::make_unique<daotest::HeldDatabase>(file);
+      ASSERT_TRUE(holder->held()) << holder->said();
+    }
     nux::ui::ClearMessageBoxLog();
     Library lib;
     nux::ui::QueueMessageBoxAnswer(IDOK);
@@ -121,6 +142,10 @@ TEST_F(InitTest, DatabaseFailureShowsItsBox) {
       EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
     EXPECT_FALSE(Finds(lib, u"NSTR1234"));
+    if (holder) {
+      EXPECT_TRUE(holder->Release());
+    }
+    EXPECT_EQ(nuxtest::ReadFile(file), before);  // read, never written
   }
 }
 

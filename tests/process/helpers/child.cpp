@@ -9,6 +9,14 @@
 //                           creates a top-level window with the user data DATA, writes READY
 //                           and waits (until killed, at most a minute)
 //   find CLASS FILE         writes what FindWindowA(CLASS, NULL) finds to FILE
+//   profile FILE SECTION PREFIX COUNT
+//                           writes the keys PREFIX0 .. PREFIX<COUNT-1> (each valued its number)
+//                           into the section of the profile file FILE, one call each; exit
+//                           code 0 when every call succeeded, else 1
+//   hold FILE READY         creates FILE (a Linux path) and holds an flock on it, writes READY
+//                           and waits (until killed, at most a minute)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +24,7 @@
 #include <string>
 
 #include "fs/path.h"
+#include "fs/profile.h"
 #include "fs/root.h"
 #include "process/process.h"
 #include "ui/window.h"
@@ -64,6 +73,22 @@ int main(int argc, char** argv) {
     char title[256] = {};
     GetWindowTextA(hwnd, title, sizeof title);
     out << title << " " << GetWindowLongA(hwnd, GWL_USERDATA) << "\n";
+    return 0;
+  }
+  if (mode == "profile" && argc >= 6) {
+    const int count = std::atoi(argv[5]);
+    bool all = true;
+    for (int i = 0; i < count; ++i) {
+      const std::string key = argv[4] + std::to_string(i), value = std::to_string(i);
+      all = WritePrivateProfileStringA(argv[3], key.c_str(), value.c_str(), argv[2]) && all;
+    }
+    return all ? 0 : 1;
+  }
+  if (mode == "hold" && argc >= 4) {
+    const int fd = ::open(argv[2], O_RDWR | O_CREAT, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 101;
+    std::ofstream(nux::fs::ToLinuxPathA(argv[3])) << "ready\n";
+    for (int i = 0; i < 600; ++i) ::usleep(100000);
     return 0;
   }
   return 100;

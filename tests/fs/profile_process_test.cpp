@@ -1,0 +1,139 @@
+// Profile files and copies written by several processes at once: no write is lost, and the
+// temporary files of a writer that was killed are removed by the next writer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/errors.h"
+#include "fs/fs.h"
+#include "fs/path.h"
+#include "fs/profile.h"
+#include "process/process.h"
+#include "test_support.h"
+
+namespace {
+
+// Starts the child program with the arguments (none holds a blank); the process handle.
+HANDLE StartChild(const std::string& arguments) {
+  std::string commandLine = "\"" + nux::fs::ToWindowsPathA(NUX_TEST_CHILD) + "\" " + arguments;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
+    return nullptr;
+  }
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+// Waits (at most two minutes) for the process to end; its exit code, or -1.
+long ExitCodeOf(HANDLE process) {
+  if (!process) return -1;
+  long code = -1;
+  if (WaitForSingleObject(process, 120000) == WAIT_OBJECT_0) {
+    DWORD c = 0;
+    if (GetExitCodeProcess(process, &c)) code = long(c);
+  } else {
+    ADD_FAILURE() << "the child did not end within two minutes";
+    TerminateProcess(process, 9);
+    WaitForSingleObject(process, 10000);
+  }
+  CloseHandle(process);
+  return code;
+}
+
+// Waits (bounded) until a file exists; false when it never came.
+bool AwaitFile(const std::string& linuxPath, const char* what) {
+  for (int i = 0; i < 2000; ++i) {
+    if (std::filesystem::exists(linuxPath)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ADD_FAILURE() << "waited ten seconds for " << what;
+  return false;
+}
+
+std::set<std::string> Named(const std::string& folder, const std::string& prefix) {
+  std::set<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) found.insert(name);
+  }
+  return found;
+}
+
+class ProfileProcesses : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(Folder()); }
+  std::string Folder() const { return root_.DriveC() + "/cfg"; }
+
+  nuxtest::ScopedPlatformRoot root_;
+};
+
+TEST_F(ProfileProcesses, EightWritersOfOneFileLoseNothing) {
+  constexpr int kWriters = 8, kKeys = 100;
+  std::vector<HANDLE> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.push_back(StartChild("profile C:\\cfg\\shared.ini Shared w" + std::to_string(w) + "_ " + std::to_string(kKeys)));
+  for (HANDLE h : writers) EXPECT_EQ(ExitCodeOf(h), 0);  // every call returned TRUE
+
+  std::vector<char> names(1 << 16);
+  const DWORD length = GetPrivateProfileStringA("Shared", nullptr, "", names.data(), DWORD(names.size()), "C:\\cfg\\shared.ini");
+  int count = 0;
+  for (const char* p = names.data(); p < names.data() + length; p += std::strlen(p) + 1) ++count;
+  EXPECT_EQ(count, kWriters * kKeys);
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kKeys; ++i) {
+      const std::string key = "w" + std::to_string(w) + "_" + std::to_string(i);
+      ASSERT_EQ(GetPrivateProfileIntA("Shared", key.c_str(), -1, "C:\\cfg\\shared.ini"), UINT(i)) << key;
+    }
+  }
+  EXPECT_TRUE(Named(Folder(), ".nuxini-").empty());
+}
+
+TEST_F(ProfileProcesses, KilledWritersLeaveNoTemporariesAfterTheNextWrite) {
+  // Temporaries of writers that died; one of a writer still at work (another process holds it).
+  const std::string folder = Folder();
+  for (const char* stale : {".nuxini-dead01", ".nuxini-dead02", ".nuxcopy-dead03"})
+    ASSERT_TRUE(nuxtest::WriteFile(folder + "/" + stale, "half a fi"));
+  HANDLE holder = StartChild("hold " + folder + "/.nuxini-alive1 C:\\cfg\\held.txt");
+  ASSERT_TRUE(AwaitFile(folder + "/held.txt", "the holder"));
+
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "1", "C:\\cfg\\own.ini"));
+  EXPECT_EQ(Named(folder, ".nuxini-"), std::set<std::string>{".nuxini-alive1"});
+  ASSERT_TRUE(nuxtest::WriteFile(folder + "/source.txt", "copied"));
+  ASSERT_TRUE(CopyFileA("C:\\cfg\\source.txt", "C:\\cfg\\copy.txt", FALSE));
+  EXPECT_TRUE(Named(folder, ".nuxcopy-").empty());
+  EXPECT_EQ(nuxtest::ReadFile(folder + "/copy.txt"), "copied");
+
+  // Killed, the holder's temporary is stale too.
+  ASSERT_TRUE(TerminateProcess(holder, 9));
+  EXPECT_EQ(ExitCodeOf(holder), 9);
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "2", "C:\\cfg\\own.ini"));
+  EXPECT_TRUE(Named(folder, ".nuxini-").empty());
+
+  // Writers killed at whatever point they were: the next write leaves nothing behind, and the
+  // file holds whole lines of what was written.
+  std::vector<HANDLE> writers;
+  for (int w = 0; w < 4; ++w)
+    writers.push_back(StartChild("profile C:\\cfg\\own.ini S w" + std::to_string(w) + "_ 1000"));
+  for (int i = 0; i < 2000 && GetPrivateProfileIntA("S", "w0_3", -1, "C:\\cfg\\own.ini") == UINT(-1); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (HANDLE h : writers) TerminateProcess(h, 9);
+  for (HANDLE h : writers) EXPECT_EQ(ExitCodeOf(h), 9);
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "3", "C:\\cfg\\own.ini"));
+  EXPECT_TRUE(Named(folder, ".nuxini-").empty());
+  EXPECT_EQ(GetPrivateProfileIntA("S", "K", -1, "C:\\cfg\\own.ini"), 3u);
+  EXPECT_EQ(GetPrivateProfileIntA("S", "w0_3", -1, "C:\\cfg\\own.ini"), 3u);
+  const std::string text = nuxtest::ReadFile(folder + "/own.ini");
+  EXPECT_EQ(text.rfind("[S]\r\nK=3\r\n", 0), 0u) << text.substr(0, 40);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+}  // namespace
