@@ -602,8 +602,17 @@ TEST_F(Page, EachPrintedPageIsAPictureInTheSpoolFolder) {
   EXPECT_GT(Inked(first, RECT{96, 72, 744, 984}), 500);
   EXPECT_GT(Inked(first, RECT{96, 0, 744, 72}), 20);
   EXPECT_GT(Inked(last, RECT{96, 72, 744, 984}), 20);
-  // No picture is left behind by a print that could not be written.
   EXPECT_TRUE(std::filesystem::exists(job.path));
+
+  // A print whose last page cannot be written (a folder stands where its picture would go)
+  // fails and leaves nothing of itself behind: neither its first page nor its job.
+  const std::string next = b::SpoolFolder() + "/job-0002";
+  std::filesystem::create_directories(next + "-p" + std::to_string(job.pagePictures.size()) + ".png");
+  b::PrintJob failed;
+  EXPECT_FALSE(b::PrintDocument(*doc, setup, &failed));
+  EXPECT_FALSE(std::filesystem::exists(next + "-p1.png"));
+  EXPECT_FALSE(std::filesystem::exists(next + ".prn"));
+  EXPECT_EQ(b::SpoolJobs(), std::vector<std::string>{job.path});
 }
 
 }  // namespace
