@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "finished_window.h"
 #include "browser/dom.h"
 #include "browser/input.h"
 #include "browser/webbrowser.h"
@@ -155,6 +156,16 @@ TEST_F(BigImageWindow, SizesItselfToThePictureAndShowsItsPage) {
   // An address without sizes shows nothing.
   Open(u"m42_big.jpg?ws=600");
   EXPECT_EQ(Rect().right - Rect().left, 260);
+}
+
+TEST_F(BigImageWindow, ShowsTheContentsPicturesAndEveryControlShowsSomething) {
+  const std::string ui = inst_.root.DriveC() + "/Content/UI";
+  ASSERT_TRUE(nuxtest::DrawSamplePictures(NUX_SAMPLE_CONTENT_DIR, ui, ""));
+  ASSERT_EQ(std::system(("python3 '" NUX_SAMPLE_CONTENT_DIR "/make_skin.py' '" + ui + "/Frames'").c_str()), 0);
+  Open(u"m42_big.jpg?ws=400&hs=300");
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(nuxtest::UnfinishedParts(Window()), std::vector<std::string>{});
+  nuxtest::KeepSnapshot(Window(), "big-picture-window");
 }
 
 TEST_F(BigImageWindow, ReopensWhereItWasAndStaysInTheWorkArea) {
