@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -595,8 +596,16 @@ class PageLayout::Impl final : public litehtml::document_container {
 
   void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) override {
     const Picture* p = src ? PictureFor(src, baseurl ? baseurl : "") : nullptr;
-    sz.width = p && p->ok ? p->width : 0;
-    sz.height = p && p->ok ? p->height : 0;
+    if (p && p->ok) {
+      sz.width = p->width;
+      sz.height = p->height;
+      return;
+    }
+    // A picture that cannot be had keeps a place as a browser gives it: the box its width and
+    // height attributes ask for (the layout applies them), else a small placeholder, so that
+    // the text around it stays where it would be.
+    sz.width = sz.height = kMissingPictureSize;
+    if (src) missingImages_.insert(src);
   }
 
   void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
@@ -605,7 +614,18 @@ class PageLayout::Impl final : public litehtml::document_container {
     if (bg.color.alpha > 0) FillSolid(dc, c.x, c.y, c.right(), c.bottom(), Colour(bg.color));
     if (bg.image.empty()) return;
     const Picture* p = PictureFor(bg.image, bg.baseurl);
-    if (!p || !p->ok) return;
+    if (!p || !p->ok) {
+      // An image element whose picture is missing: a thin grey frame round its place.
+      if (missingImages_.count(bg.image) && bg.repeat == litehtml::background_repeat_no_repeat && c.width > 2 &&
+          c.height > 2) {
+        const COLORREF frame = RGB(160, 160, 160);
+        FillSolid(dc, c.x, c.y, c.right(), c.y + 1, frame);
+        FillSolid(dc, c.x, c.bottom() - 1, c.right(), c.bottom(), frame);
+        FillSolid(dc, c.x, c.y, c.x + 1, c.bottom(), frame);
+        FillSolid(dc, c.right() - 1, c.y, c.right(), c.bottom(), frame);
+      }
+      return;
+    }
     int w = bg.image_size.width > 0 ? bg.image_size.width : p->width;
     int h = bg.image_size.height > 0 ? bg.image_size.height : p->height;
     if (w <= 0 || h <= 0) return;
@@ -1064,6 +1084,9 @@ class PageLayout::Impl final : public litehtml::document_container {
   std::unordered_map<const Element*, litehtml::element*> lhOf_;
   std::unordered_map<const Node*, std::vector<size_t>> segmentsOf_;
   std::unordered_map<std::u16string, Picture> pictures_;
+  // The sources of image elements whose picture is missing (drawn as placeholders).
+  std::set<std::string> missingImages_;
+  static constexpr int kMissingPictureSize = 16;
 };
 
 PageLayout::PageLayout(Document* doc) : doc_(doc), impl_(std::make_unique<Impl>(doc)) {}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -154,13 +155,61 @@ bool PrintDocument(const Document& doc, const PageSetup& setup, PrintJob* job) {
     return false;
   }
   std::vector<std::string> pictures = PrintPagePictures(doc, setup, path);
-  if (pictures.empty()) return false;
+  if (pictures.empty()) {
+    std::filesystem::remove(path, ec);
+    return false;
+  }
   if (job) {
     job->path = path;
     job->pages = pages;
     job->pagePictures = std::move(pictures);
   }
   return true;
+}
+
+PrintTarget FindPrintTarget() {
+  PrintTarget target;
+  if (const char* named = std::getenv("NUX_PRINTER")) {
+    target.destination = named;
+  } else {
+    target.destination = DefaultPrintDestination();
+  }
+  return target;
+}
+
+PrintOutcome PrintTo(const Document& doc, const PageSetup& setup, const PrintTarget& target) {
+  PrintOutcome out;
+  out.destination = target.destination;
+  out.written = PrintDocument(doc, setup, &out.job);
+  if (!out.written || target.destination.empty()) return out;
+  std::string title = nux::ToUtf8(doc.title());
+  for (char& c : title)
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  if (title.size() > 200) title.resize(200);
+  out.sent = SubmitPrintJob(target.destination, title, out.job.pagePictures, &out.message);
+  if (out.sent) {
+    // The print system holds its own copy of the pages once lp has returned.
+    std::error_code ec;
+    for (const std::string& p : out.job.pagePictures) std::filesystem::remove(p, ec);
+  }
+  return out;
+}
+
+std::u16string PrintQuestion(const PrintTarget& target) {
+  if (!target.destination.empty())
+    return u"Print the document?\n\nThe pages go to the printer \"" + nux::FromUtf8(target.destination) + u"\".";
+  return u"Print the document?\n\nNo printer is set up on this computer: the pages are kept as pictures in the "
+         u"folder " +
+         nux::FromUtf8(SpoolFolder()) + u".";
+}
+
+std::u16string PrintFailureText(const PrintOutcome& outcome) {
+  if (!outcome.written)
+    return u"The document could not be printed: the folder " + nux::FromUtf8(SpoolFolder()) +
+           u" cannot be written.";
+  std::u16string text = u"The printer \"" + nux::FromUtf8(outcome.destination) + u"\" did not take the pages";
+  if (!outcome.message.empty()) text += u" (" + nux::FromUtf8(outcome.message) + u")";
+  return text + u". They are kept as pictures in the folder " + nux::FromUtf8(SpoolFolder()) + u".";
 }
 
 }  // namespace nux::browser

@@ -1,5 +1,6 @@
 // Printing of documents: the print engine's header and footer codes, and print jobs written
-// into the platform's spool folder (<platform root>/spool), where tests and hosts read them.
+// into the platform's spool folder (<platform root>/spool), where tests and hosts read them,
+// and from there handed to the desktop's print system where it has one.
 //
 // A job is a UTF-8 text file "job-NNNN.prn": the title, address and margins, then each page
 // with its header line, its lines of the document's rendered text and its footer line. A page
@@ -44,8 +45,37 @@ struct PrintJob {
 
 // Lays out the document's rendered text (document's title and address for the codes) and
 // writes the job and its page pictures. False when the spool folder or a file cannot be
-// written.
+// written; nothing of the job is then left behind.
 bool PrintDocument(const Document& doc, const PageSetup& setup, PrintJob* job = nullptr);
+
+// Where printed pages go. NUX_PRINTER names the print system's destination; set but empty, the
+// pages stay in the spool folder; unset, the print system's default destination (`lpstat -d`)
+// takes them, and without a print system (no lpstat, or no default) they stay in the spool.
+struct PrintTarget {
+  std::string destination;  // "" for the spool folder
+};
+PrintTarget FindPrintTarget();
+// The print system's default destination as `lpstat -d` names it; "" when there is none.
+std::string DefaultPrintDestination();
+// Hands the page pictures to the destination as one job (`lp -d DEST -t TITLE -- PAGES...`,
+// bounded in time). False when lp could not start, failed or did not finish; *message then
+// says why, else what lp answered (its request id).
+bool SubmitPrintJob(const std::string& destination, const std::string& title, const std::vector<std::string>& pages,
+                    std::string* message);
+
+struct PrintOutcome {
+  bool written = false;  // the job and its pages were made
+  bool sent = false;     // the print system took the pages; their pictures are gone from the spool
+  std::string destination, message;
+  PrintJob job;
+};
+// Prints the document to the target: writes the job into the spool and, for a destination,
+// hands its pages to the print system; pages the print system did not take stay in the spool.
+PrintOutcome PrintTo(const Document& doc, const PageSetup& setup, const PrintTarget& target);
+// The question before printing, saying where the pages will go.
+std::u16string PrintQuestion(const PrintTarget& target);
+// What went wrong, for a print whose pages were not taken or not written.
+std::u16string PrintFailureText(const PrintOutcome& outcome);
 
 std::string SpoolFolder();
 // Writes the page pictures of a print (see PrintJob); the paths of the files written, empty

@@ -573,10 +573,13 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
   void FinishPrint() {
     if (!printing_) return;
     bool go = !preview_;
-    if (go && prompt_) go = MessageBoxW(window_, u"Print the document?", u"Print", MB_OKCANCEL) == IDOK;
+    const PrintTarget target = go ? FindPrintTarget() : PrintTarget{};
+    if (go && prompt_) go = MessageBoxW(window_, PrintQuestion(target).c_str(), u"Print", MB_OKCANCEL) == IDOK;
     if (go && doc_) {
-      PrintJob job;
-      if (PrintDocument(*doc_, ReadPageSetup(), &job)) g_lastJob = job.path;
+      PrintOutcome printed = PrintTo(*doc_, ReadPageSetup(), target);
+      if (printed.written) g_lastJob = printed.job.path;
+      if (!printed.written || (!target.destination.empty() && !printed.sent))
+        MessageBoxW(window_, PrintFailureText(printed).c_str(), u"Print", MB_OK | MB_ICONWARNING);
     }
     printing_ = false;
     FireOne(DISPID_PRINTTEMPLATETEARDOWN);

@@ -146,7 +146,23 @@ class ZrImage final : public ZrControl {
     }
     return DISP_E_MEMBERNOTFOUND;
   }
-  void Paint(HDC dc, const RECT&) override { DrawFrame(dc, 0, 1, false); }
+  void Paint(HDC dc, const RECT& client) override {
+    if (HasPicture()) {
+      DrawFrame(dc, 0, 1, false);
+      return;
+    }
+    // Without its picture the control still covers its place, as a plain face with the
+    // picture's file title as its caption, so nothing behind it shows through stale.
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &client, face);
+    DeleteObject(face);
+    std::u16string caption = nux::controls::CaptionOfName(pictureName_);
+    if (caption.empty()) return;
+    RECT r = client;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawTextW(dc, caption.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
   bool Pushable() const override { return false; }
 };
 

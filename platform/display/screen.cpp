@@ -818,7 +818,16 @@ bool SetClipboardText(const std::string& utf8) {
   if (!s.active) return false;
   std::lock_guard<std::mutex> g(s.m);
   UsingSdlOnThisThread();
-  return SDL_SetClipboardText(utf8.c_str()) == 0;
+  if (SDL_SetClipboardText(utf8.c_str()) != 0) return false;
+  // SDL leaves its claim on the desktop's clipboard in the connection's output buffer until
+  // its next event pump. Another program pasting before that (a person switching to it at
+  // once, or our program busy after the copy) would find no owner or the previous one's text;
+  // so the claim reaches the server before the copy returns.
+  bool synced = false;
+  for (auto& [h, sh] : s.windows)
+    if (sh.win && (synced = X11RoundTrip(sh.win))) break;
+  if (!synced) SDL_PumpEvents();
+  return true;
 }
 
 bool GetClipboardText(std::string* utf8) {

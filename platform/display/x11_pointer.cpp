@@ -75,6 +75,19 @@ bool WindowPlaceOnScreen(SDL_Window* window, int* x, int* y) {
 #endif
 }
 
+bool X11RoundTrip(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* d = nullptr;
+  Window own = 0;
+  if (!X11Of(window, &d, &own)) return false;
+  XSync(d, False);
+  return true;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 int FocusIsOn(const std::vector<SDL_Window*>& windows) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (windows.empty()) return 0;

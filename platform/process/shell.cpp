@@ -1,5 +1,6 @@
 // ShellExecute through the configured shell handler, and the user's shell folders.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,23 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+// The file of a program of the Linux search path, or "" when none is there.
+std::string FindOnSearchPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  size_t begin = 0;
+  while (begin <= all.size()) {
+    size_t end = all.find(':', begin);
+    if (end == std::string::npos) end = all.size();
+    std::string candidate = (end > begin ? all.substr(begin, end - begin) : ".") + "/" + program;
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    begin = end + 1;
+  }
+  return {};
+}
+
 HINSTANCE Execute(const char16_t* verb, const char16_t* file, const char16_t* parameters, const char16_t* directory,
                   int show) {
   if (!file || !*file) return Result(SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
@@ -81,7 +99,16 @@ HINSTANCE Execute(const char16_t* verb, const char16_t* file, const char16_t* pa
     handler = c.handler;
     command = c.command;
   }
-  if (!handler && command.empty()) command = SplitWords(std::getenv("NUX_SHELL_HANDLER"));
+  if (!handler && command.empty()) {
+    // NUX_SHELL_HANDLER names the command; set but empty, it turns opening off. Unset, the
+    // desktop's own opener takes files and addresses where it is installed.
+    const char* configured = std::getenv("NUX_SHELL_HANDLER");
+    if (configured) {
+      command = SplitWords(configured);
+    } else if (!FindOnSearchPath("xdg-open").empty()) {
+      command = {"xdg-open"};
+    }
+  }
   if (handler) {
     if (!handler(request)) return Result(SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
     return Result(42, ERROR_SUCCESS);
@@ -91,24 +118,8 @@ HINSTANCE Execute(const char16_t* verb, const char16_t* file, const char16_t* pa
   argv.push_back(request.target);
   std::string program = argv.front();
   if (program.find('/') == std::string::npos) {
-    // A program of the Linux search path.
-    std::string found;
-    const char* path = std::getenv("PATH");
-    std::string all = path ? path : "/usr/bin:/bin";
-    size_t begin = 0;
-    while (begin <= all.size()) {
-      size_t end = all.find(':', begin);
-      if (end == std::string::npos) end = all.size();
-      std::string candidate = (end > begin ? all.substr(begin, end - begin) : ".") + "/" + program;
-      struct stat st;
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        found = candidate;
-        break;
-      }
-      begin = end + 1;
-    }
-    if (found.empty()) return Result(SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
-    program = found;
+    program = FindOnSearchPath(program);
+    if (program.empty()) return Result(SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
   }
   DWORD error = 0;
   const pid_t pid = SpawnLinux(program, argv, folder, &error);

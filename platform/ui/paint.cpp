@@ -361,6 +361,29 @@ BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN updateRgn, UINT flags) {
   return TRUE;
 }
 
+namespace {
+
+// A child window paints over its siblings where it overlaps them (they do not clip each other),
+// so what it repaints on its own, such as a window picture under a list, would cover the
+// siblings above it. Those siblings repaint that part after it, and stay on top.
+void RepaintSiblingsAbove(HWND hwnd, RECT part) {
+  HWND parent = GetParent(hwnd);
+  if (!parent || !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) || IsRectEmpty(&part)) return;
+  MapWindowPoints(hwnd, parent, reinterpret_cast<POINT*>(&part), 2);
+  for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+    if (!IsWindowVisible(above)) continue;
+    RECT r{};
+    GetWindowRect(above, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    RECT overlap{};
+    if (!IntersectRect(&overlap, &r, &part)) continue;
+    MapWindowPoints(parent, above, reinterpret_cast<POINT*>(&overlap), 2);
+    RedrawWindow(above, &overlap, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+}
+
+}  // namespace
+
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   auto w = Find(hwnd);
   if (!w || !ps) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
@@ -388,6 +411,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   }
   ps->hdc = dc;
   ps->rcPaint = rgn.box();
+  RepaintSiblingsAbove(hwnd, ps->rcPaint);
   ps->fErase = TRUE;
   if (er && !rgn.empty()) ps->fErase = Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
   else if (!er) ps->fErase = FALSE;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "finished_window.h"
 #include "browser/dom.h"
 #include "browser/input.h"
 #include "browser/webbrowser.h"
@@ -155,6 +156,22 @@ TEST_F(BigImageWindow, SizesItselfToThePictureAndShowsItsPage) {
   // An address without sizes shows nothing.
   Open(u"m42_big.jpg?ws=600");
   EXPECT_EQ(Rect().right - Rect().left, 260);
+}
+
+TEST_F(BigImageWindow, EveryControlShowsTheContentsPicture) {
+  const std::string ui = inst_.root.DriveC() + "/Content/UI";
+  ASSERT_TRUE(nuxtest::DrawSamplePictures(NUX_SAMPLE_CONTENT_DIR, ui, ""));
+  ASSERT_EQ(std::system(("python3 '" NUX_SAMPLE_CONTENT_DIR "/make_skin.py' '" + ui + "/Frames'").c_str()), 0);
+  // The sample content's template: the page is dark, as the window around it.
+  inst_.root.Write("drive_c/Content/HTML/bigimage.htm",
+                   nuxtest::ReadFile(NUX_SAMPLE_CONTENT_DIR "/content/HTML/bigimage.htm"));
+  Open(u"m42_big.jpg?ws=400&hs=300");
+  ASSERT_NE(Window(), nullptr);
+  // The drag strip keeps its width when the window grows to the picture; what lies beside it is
+  // the window's own background, which its erase paints.
+  std::vector<std::string> parts = nuxtest::UnfinishedParts(Window());
+  std::erase(parts, "white background");
+  EXPECT_EQ(parts, std::vector<std::string>{});
 }
 
 TEST_F(BigImageWindow, ReopensWhereItWasAndStaysInTheWorkArea) {

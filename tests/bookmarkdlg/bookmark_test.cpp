@@ -19,6 +19,7 @@
 #include "browser/input.h"
 #include "browser/webbrowser.h"
 #include "dao/dao.h"
+#include "finished_window.h"
 #include "mfc/dialog.h"
 #include "test_support.h"
 #include "testing/testing.h"
@@ -441,6 +442,37 @@ TEST_F(BookmarkDialog, RenamesThroughTheRenameDialogOnlyOnOK) {
   }
   // The page was rebuilt to show the new title's mark and jump to it.
   EXPECT_EQ(U8(browser_.m_strPendingAnchor), "");
+}
+
+TEST_F(BookmarkDialog, BothWindowsShowTheContentsPicturesAndEveryControlShowsSomething) {
+  // Without pictures in the UI folder every control still shows its caption on a plain face.
+  FillStore();
+  OpenDialog();
+  Select(begleiter_);
+  std::vector<std::string> parts = nuxtest::UnfinishedParts(dlg_->m_hWnd);
+  std::erase(parts, "white background");  // the plain check boxes' wells are white
+  EXPECT_EQ(parts, std::vector<std::string>{});
+  slot_->DestroyWindow();
+  slot_ = nullptr;
+
+  // With the sample content's pictures: the window's own look, no blank box, no white.
+  ASSERT_TRUE(nuxtest::DrawSamplePictures(NUX_SAMPLE_CONTENT_DIR, root_.DriveC() + "/Sv/UI", ""));
+  const CString savedUi = theEngineConfig.m_strUI;
+  theEngineConfig.m_strUI = u"C:\\Sv\\UI";
+  OpenDialog();
+  Select(begleiter_);
+  EXPECT_EQ(nuxtest::UnfinishedParts(dlg_->m_hWnd), std::vector<std::string>{});
+  nuxtest::KeepSnapshot(dlg_->m_hWnd, "bookmarks-window");
+  std::vector<std::string> renameParts{"not opened"};
+  g_inModal = [&](HWND window) {
+    renameParts = nuxtest::UnfinishedParts(window);
+    nuxtest::KeepSnapshot(window, "rename-dialog");
+    ClickControl(window, IDC_RN_CLOSE);
+  };
+  ClickControl(dlg_->m_hWnd, IDC_BM_RENAME);
+  nux::testing::AdvanceAndPump(50, 5);
+  EXPECT_EQ(renameParts, std::vector<std::string>{});
+  theEngineConfig.m_strUI = savedUi;
 }
 
 TEST_F(BookmarkDialog, HelpShowsThePageOfItsKey) {

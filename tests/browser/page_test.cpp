@@ -176,6 +176,26 @@ TEST_F(Page, SmallPagesAreLaidOutAndPainted) {
          EXPECT_GE(texts[0].box.left, img.right);
          EXPECT_LT(texts[0].box.top, img.bottom);
        }},
+      {"missing images", "<p>before <img src='pics/gone.bmp'> after</p><p>x <img src='gone.bmp' width=40 height=30>"
+                         " y</p><p><span class=Bookmark1><a name=Bookmark7></a><img src='BM9.bmp'>marked</span> text</p>",
+       [](Page& t, b::Document* d, const nux::gdi::Surface& s) {
+         // A small placeholder, or the box the attributes ask for, on the line of the text around.
+         RECT first = t.BoxOf(d, u"IMG", 0), sized = t.BoxOf(d, u"IMG", 1), mark = t.BoxOf(d, u"IMG", 2);
+         RECT line = t.BoxOf(d, u"P", 0);
+         EXPECT_EQ(first.right - first.left, 16);
+         EXPECT_EQ(first.bottom - first.top, 16);
+         EXPECT_GE(first.top, line.top);
+         EXPECT_LE(first.bottom, line.bottom);
+         EXPECT_EQ(sized.right - sized.left, 40);
+         EXPECT_EQ(sized.bottom - sized.top, 30);
+         EXPECT_GT(Count(s, first, 0xFFA0A0A0u), 40);  // its frame
+         // The marked text stays on the mark's line, beside its picture's place.
+         RECT span = t.BoxOf(d, u"SPAN"), para = t.BoxOf(d, u"P", 2);
+         EXPECT_EQ(mark.right - mark.left, 16);
+         EXPECT_GE(span.top, para.top);
+         EXPECT_LE(span.bottom, para.bottom);
+         EXPECT_LE(para.bottom - para.top, 24);  // one line
+       }},
       {"link", "<p>see <a href='other.htm'>the link</a></p>",
        [](Page& t, b::Document* d, const nux::gdi::Surface& s) {
          RECT a = t.BoxOf(d, u"A");
@@ -602,8 +622,17 @@ TEST_F(Page, EachPrintedPageIsAPictureInTheSpoolFolder) {
   EXPECT_GT(Inked(first, RECT{96, 72, 744, 984}), 500);
   EXPECT_GT(Inked(first, RECT{96, 0, 744, 72}), 20);
   EXPECT_GT(Inked(last, RECT{96, 72, 744, 984}), 20);
-  // No picture is left behind by a print that could not be written.
   EXPECT_TRUE(std::filesystem::exists(job.path));
+
+  // A print whose last page cannot be written (a folder stands where its picture would go)
+  // fails and leaves nothing of itself behind: neither its first page nor its job.
+  const std::string next = b::SpoolFolder() + "/job-0002";
+  std::filesystem::create_directories(next + "-p" + std::to_string(job.pagePictures.size()) + ".png");
+  b::PrintJob failed;
+  EXPECT_FALSE(b::PrintDocument(*doc, setup, &failed));
+  EXPECT_FALSE(std::filesystem::exists(next + "-p1.png"));
+  EXPECT_FALSE(std::filesystem::exists(next + ".prn"));
+  EXPECT_EQ(b::SpoolJobs(), std::vector<std::string>{job.path});
 }
 
 }  // namespace

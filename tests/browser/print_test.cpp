@@ -1,9 +1,12 @@
 // Print jobs: header and footer codes, pages, margins and the spool folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/codepage.h"
 #include "browser/dom.h"
 #include "browser/print.h"
+#include "gdi/image.h"
 #include "process/clock.h"
 #include "test_support.h"
 
@@ -67,6 +70,103 @@ TEST(PrintJobs, AreWrittenIntoTheSpoolFolderPageByPage) {
   EXPECT_EQ(eol - first, 83u);  // eleven words and their blanks, the last blank dropped at the break
   EXPECT_EQ(b::SpoolJobs().size(), 3u);
   EXPECT_TRUE(b::SpoolJobs()[1].ends_with("/spool/job-0002.prn"));
+}
+
+// Stand-ins for the desktop's print system, first on the search path: lpstat answers as CUPS
+// does; lp notes each argument on a line of its own and copies the files it is given, as the
+// print system takes its own copy of a job's files before lp returns.
+class PrintSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log_ = bin_.path() + "/lp.log";
+    nuxtest::WriteProgram(bin_, "lp",
+                          "printf '%s\\n' \"$@\" >> '" + log_ + "'\n"
+                          "n=0; seen=; for a in \"$@\"; do\n"
+                          "  if [ -n \"$seen\" ]; then n=$((n+1)); cp \"$a\" '" + bin_.path() + "'/taken-$n.png || exit 3; fi\n"
+                          "  [ \"$a\" = -- ] && seen=1\n"
+                          "done\n"
+                          "[ -f '" + bin_.path() + "/refuse' ] && { echo 'lp: The printer or class does not exist.' >&2; exit 1; }\n"
+                          "echo \"request id is Office-7 ($n file(s))\"\n");
+  }
+  void Lpstat(const std::string& script) { nuxtest::WriteProgram(bin_, "lpstat", script); }
+  std::string Path() const { return bin_.path() + ":/usr/bin:/bin"; }
+
+  nuxtest::ScopedPlatformRoot root_;
+  nuxtest::TempDir bin_;
+  std::string log_;
+};
+
+TEST_F(PrintSystem, DefaultDestinationIsWhatLpstatNames) {
+  nuxtest::ScopedEnv path("PATH", Path().c_str());
+  struct Case {
+    const char* script;
+    const char* destination;
+  } cases[] = {
+      {"echo 'system default destination: Office_Laser'", "Office_Laser"},
+      {"echo 'no system default destination'", ""},
+      {"echo 'lpstat: Unable to connect to server' >&2; exit 1", ""},
+      {"echo 'system default destination: a b'", ""},  // not one name
+      {"exit 0", ""},
+  };
+  for (const Case& c : cases) {
+    Lpstat(c.script + std::string("\n"));
+    EXPECT_EQ(b::DefaultPrintDestination(), c.destination) << c.script;
+  }
+  std::filesystem::remove(bin_.path() + "/lpstat");
+  EXPECT_EQ(b::DefaultPrintDestination(), "");  // no print system at all
+  nuxtest::ScopedEnv printer("NUX_PRINTER", nullptr);
+  EXPECT_EQ(b::FindPrintTarget().destination, "");
+  Lpstat("echo 'system default destination: Office'\n");
+  EXPECT_EQ(b::FindPrintTarget().destination, "Office");
+  nuxtest::ScopedEnv off("NUX_PRINTER", "");
+  EXPECT_EQ(b::FindPrintTarget().destination, "");  // set but empty: the spool folder
+}
+
+TEST_F(PrintSystem, PagesGoToTheDestinationAsOneJobAndStayInTheSpoolWhenItRefuses) {
+  nuxtest::ScopedEnv path("PATH", Path().c_str());
+  std::u16string body;
+  for (int i = 1; i <= 90; ++i) body += u"<p>Zeile " + nux::FromUtf8(std::to_string(i)) + u"</p>";
+  Ref<Document> doc = Document::ParseHtml(u"<title>Sirius; $(rm -rf x) 'A'</title>" + body, u"about:blank");
+  b::PageSetup setup{u"&w&b &p / &P", u"&u&b&d", u"0.98425", u"0.3937", u"0.3937", u"0.3937"};
+
+  b::PrintOutcome out = b::PrintTo(*doc, setup, b::PrintTarget{"Office"});
+  ASSERT_TRUE(out.written);
+  EXPECT_TRUE(out.sent) << out.message;
+  ASSERT_GE(out.job.pagePictures.size(), 2u);
+  EXPECT_EQ(out.message, "request id is Office-7 (" + std::to_string(out.job.pagePictures.size()) + " file(s))");
+  // One lp, every page in order, the title as one argument.
+  std::string expected = "-d\nOffice\n-t\nSirius; $(rm -rf x) 'A'\n--\n";
+  for (const std::string& p : out.job.pagePictures) expected += p + "\n";
+  EXPECT_EQ(nuxtest::ReadFile(log_), expected);
+  nux::gdi::Surface taken;
+  ASSERT_TRUE(nux::gdi::ReadPng(bin_.path() + "/taken-2.png", taken));
+  EXPECT_EQ(taken.width(), 816);
+  // The print system has the pages: no picture of them is left in the spool.
+  for (const std::string& p : out.job.pagePictures) EXPECT_FALSE(std::filesystem::exists(p)) << p;
+  EXPECT_NE(b::PrintQuestion(b::PrintTarget{"Office"}).find(u"\"Office\""), std::u16string::npos);
+
+  // A destination that refuses the job: the pages stay in the spool, and the text says where.
+  nuxtest::WriteFile(bin_.path() + "/refuse", "");
+  out = b::PrintTo(*doc, setup, b::PrintTarget{"Gone"});
+  EXPECT_TRUE(out.written);
+  EXPECT_FALSE(out.sent);
+  EXPECT_EQ(out.message, "lp: The printer or class does not exist.");
+  for (const std::string& p : out.job.pagePictures) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+  const std::string failure = nux::ToUtf8(b::PrintFailureText(out));
+  EXPECT_NE(failure.find("\"Gone\" did not take the pages (lp: The printer or class does not exist.)"),
+            std::string::npos) << failure;
+  EXPECT_NE(failure.find(b::SpoolFolder()), std::string::npos) << failure;
+
+  // No print system: the spool keeps the pages and lp is never asked; the question says where.
+  std::filesystem::remove(log_);
+  out = b::PrintTo(*doc, setup, b::PrintTarget{});
+  EXPECT_TRUE(out.written);
+  EXPECT_FALSE(out.sent);
+  EXPECT_FALSE(std::filesystem::exists(log_));
+  for (const std::string& p : out.job.pagePictures) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+  const std::string question = nux::ToUtf8(b::PrintQuestion(b::PrintTarget{}));
+  EXPECT_NE(question.find("No printer is set up"), std::string::npos) << question;
+  EXPECT_NE(question.find(b::SpoolFolder()), std::string::npos) << question;
 }
 
 }  // namespace

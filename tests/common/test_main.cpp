@@ -3,6 +3,8 @@
 // nuxtest::ScopedPlatformRoot on top of it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "fs/root.h"
 #include "test_support.h"
 
@@ -12,7 +14,14 @@ namespace {
 // the program loads, before main(), and some read the platform root as they are built. This
 // object is built before all of them, so even those never see the user's root.
 struct ProcessRoot {
-  ProcessRoot() { nux::SetPlatformRoot(dir.path()); }
+  ProcessRoot() {
+    nux::SetPlatformRoot(dir.path());
+    // No test hands a file or an address to the desktop's own opener (a browser or a mail
+    // program on a developer's desktop); the tests of that opener unset this themselves.
+    setenv("NUX_SHELL_HANDLER", "", 1);
+    // Nor prints on the desktop's printer: printed pages stay in the root's spool folder.
+    setenv("NUX_PRINTER", "", 1);
+  }
   nuxtest::TempDir dir;
 };
 

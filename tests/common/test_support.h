@@ -43,6 +43,24 @@ bool WriteFile(const std::string& linuxPath, const std::string& bytes);
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& linuxPath);
 
+// Sets an environment variable (unsets it for nullptr) for the lifetime of the object, and
+// puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+// Writes an executable shell script `name` into the folder (a stand-in for a desktop program
+// that a test puts first on the search path); returns its Linux path.
+std::string WriteProgram(const TempDir& dir, const std::string& name, const std::string& script);
+
 // Folder of a test suite's committed fixtures (tests/<suite>/).
 inline std::string SourceDir() {
 #ifdef NUX_TEST_SOURCE_DIR

@@ -311,6 +311,39 @@ TEST(Shell, CommandHandlerIsStartedWithoutWaiting) {
   EXPECT_EQ(nuxtest::ReadFile(marker), std::filesystem::canonical(file).string() + "\n");
 }
 
+TEST(Shell, WithoutAConfiguredHandlerTheDesktopsOpenerGetsTheAddressAsOneArgument) {
+  nuxtest::ScopedPlatformRoot root;
+  nuxtest::TempDir bin;
+  const std::string marker = bin.path() + "/opened.txt";
+  // A stand-in for the desktop's opener: writes each argument on a line of its own.
+  nuxtest::WriteProgram(bin, "xdg-open",
+                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + marker + ".part\"\nmv \"" + marker +
+                            ".part\" \"" + marker + "\"\n");
+  nuxtest::ScopedEnv handler("NUX_SHELL_HANDLER", nullptr);
+  nuxtest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+  // Characters a shell would act on reach the opener as they are, in one argument.
+  const char* address = "mailto:a b@example.invalid?subject=$(touch x);echo 'y' \"z\"";
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", address, nullptr, nullptr, 1)), 42);
+  for (int i = 0; i < 1000 && !std::filesystem::exists(marker); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(nuxtest::ReadFile(marker), std::string(address) + "\n") << "the opener did not run within 10 s";
+  EXPECT_FALSE(std::filesystem::exists("x"));
+
+  // Without an opener on the search path, or with opening turned off, nothing is opened.
+  {
+    nuxtest::ScopedEnv none("PATH", root.path().c_str());
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "http://example.invalid/", nullptr, nullptr, 1)),
+              SE_ERR_NOASSOC);
+  }
+  std::filesystem::remove(marker);
+  {
+    nuxtest::ScopedEnv off("NUX_SHELL_HANDLER", "");
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "http://example.invalid/", nullptr, nullptr, 1)),
+              SE_ERR_NOASSOC);
+  }
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
 TEST(DebugOutput, GoesToTheFileTheChildrenShare) {
   nuxtest::TempDir dir;
   const std::string file = dir.path() + "/debug.txt";

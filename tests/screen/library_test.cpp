@@ -18,6 +18,7 @@
 #include "fs/root.h"
 #include "mfc/afxwin.h"
 #include "registry/registry.h"
+#include "finished_window.h"
 #include "test_support.h"
 #include "testing/testing.h"
 #include "ui/cursor.h"
@@ -286,6 +287,40 @@ TEST_F(ViewerOnScreen, TheContentsAnimatedWaitCursorShowsItsOwnPictures) {
   nux::testing::UseVirtualClock(false);
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   DestroyCursor(wait);
+}
+
+TEST_F(ViewerOnScreen, TheBookmarksAndWordListWindowsOpenedByTheirButtonsShowTheirPictures) {
+  // The toolbar's buttons, clicked where they are; each window is known by a control of its own.
+  struct Case {
+    const char* name;
+    int button, control;
+  } cases[] = {{"the bookmarks window", 1034, 1112}, {"the word list", 1035, 1124}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(MoveTo(Middle(c.button)));
+    ASSERT_TRUE(Xdo({"click", "1"}));
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil(std::string(c.name) + " on the screen", [&] {
+      HWND control = nux::testing::FindWindowById(nullptr, c.control);
+      window = control ? GetAncestor(control, GA_ROOT) : nullptr;
+      return window && IsWindowVisible(window);
+    }));
+    // Every control shows its picture or its caption, nothing white where the picture belongs...
+    EXPECT_EQ(nuxtest::UnfinishedParts(window), std::vector<std::string>{});
+    // ...and the screen shows the window's own pixels.
+    int differ = -1;
+    EXPECT_TRUE(PumpUntil(
+        std::string("the pixels of ") + c.name + " on the screen",
+        [&] {
+          nux::gdi::Surface shot, mine;
+          RECT r{};
+          GetWindowRect(window, &r);
+          if (!nux::testing::CaptureWindow(window, &mine) || !screen().ReadScreen(&shot, Pump)) return false;
+          differ = screentest::DifferingPixels(shot, mine, POINT{r.left, r.top});
+          return differ == 0;
+        },
+        [&] { return std::to_string(differ) + " pixels differ"; }));
+  }
 }
 
 TEST_F(ViewerOnScreen, TypedLettersReachTheWordListsSeekEdit) {

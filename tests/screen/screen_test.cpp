@@ -501,7 +501,7 @@ TEST_F(ScreenTest, ClipboardTextGoesBothWaysWithTheDesktop) {
 
   // And puts text of its own there, which we read in both formats.
   auto wrote = screen().Command(
-      {"sh", "-c", "printf 'Grüße aus Köln' | xclip -i -selection clipboard -l 5 >/dev/null 2>&1"}, 10000, Pump);
+      {"sh", "-c", "printf 'Grüße aus Köln' | xclip -i -selection clipboard -l 50 >/dev/null 2>&1"}, 10000, Pump);
   EXPECT_EQ(wrote.status, 0);
   // Once the other program holds the clipboard, we read its text in both formats.
   auto read8 = [&](UINT format) {

@@ -4,7 +4,9 @@
 #include "DictLangItem2.h"
 #include "DictLangItem3.h"
 #include "Dictionary.h"
+#include "EngineConfig.h"
 #include "Globals.h"
+#include "finished_window.h"
 #include "searchwnd_fixture.h"
 #include "testing/testing.h"
 
@@ -195,6 +197,34 @@ TEST_F(WordList, ClosingDestroysTheListThenTheWindow) {
   ASSERT_NE(dict_, nullptr);
   nuxsv::DestroyReferenceWindows();
   EXPECT_EQ(nuxsv::G().dictionary, nullptr);
+}
+
+TEST_F(WordList, ShowsTheContentsPicturesAndEveryControlShowsSomething) {
+  // Without pictures the language buttons show their captions on plain faces.
+  std::vector<std::string> parts = nuxtest::UnfinishedParts(dict_->m_hWnd);
+  EXPECT_EQ(parts, std::vector<std::string>{});
+  ClickItem(dict_, IDC_DICT_CLOSE);
+
+  ASSERT_TRUE(nuxtest::DrawSamplePictures(NUX_SAMPLE_CONTENT_DIR, root_.DriveC() + "/UIPictures", ""));
+  const CString savedUi = theEngineConfig.m_strUI;
+  theEngineConfig.m_strUI = u"C:\\UIPictures";
+  dict_ = CDictionary::Open(&host_);
+  ASSERT_NE(dict_, nullptr);
+  nux::testing::AdvanceAndPump(50);
+  EXPECT_EQ(nuxtest::UnfinishedParts(dict_->m_hWnd), std::vector<std::string>{});
+  // The edit keeps its place over the chosen language's button.
+  ClickItem(dict_, IDC_DICT_GERMAN);
+  nux::testing::AdvanceAndPump(50);
+  EXPECT_EQ(nuxtest::UnfinishedParts(dict_->m_hWnd), std::vector<std::string>{});
+  // The new list lies over the window picture, which repainted under it, not over it.
+  nux::gdi::Surface shot;
+  ASSERT_TRUE(nux::testing::CaptureWindow(dict_->m_hWnd, &shot));
+  CRect list, frame;
+  List().GetWindowRect(&list);
+  dict_->GetWindowRect(&frame);
+  EXPECT_EQ(shot.at(list.CenterPoint().x - frame.left, list.bottom - 10 - frame.top) & 0xFFFFFF, 0x8C8F8Au);
+  nuxtest::KeepSnapshot(dict_->m_hWnd, "word-list");
+  theEngineConfig.m_strUI = savedUi;
 }
 
 }  // namespace

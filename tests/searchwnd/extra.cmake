@@ -15,3 +15,5 @@ target_sources(${NUX_TEST_TARGET} PRIVATE
 target_include_directories(${NUX_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/modules)
 target_link_libraries(${NUX_TEST_TARGET} PRIVATE nuxengine)
 nux_add_resources(${NUX_TEST_TARGET} ${CMAKE_SOURCE_DIR}/modules/NUXSV.rc)
+# The sample content's pictures, drawn into a test's own UI folder.
+target_compile_definitions(${NUX_TEST_TARGET} PRIVATE NUX_SAMPLE_CONTENT_DIR="${CMAKE_SOURCE_DIR}/tools/sample-content")

@@ -3,6 +3,7 @@
 // of the shown record and printing through the hidden print browser.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,6 +331,29 @@ TEST_F(Toolbar, PrintsTheBodyThroughThePrintTemplateWithTheLibrarysHeaderAndFoot
   ClickControl(IDC_AD_CLOSE);
   EXPECT_EQ(Window(), nullptr);
   EXPECT_FALSE(::IsWindow(printerWindow));
+}
+
+TEST_F(Toolbar, PrintGoesToTheDesktopsDefaultPrinterAndItsQuestionSaysSo) {
+  // The desktop's print system, as stand-ins first on the search path.
+  nuxtest::TempDir bin;
+  const std::string log = bin.path() + "/lp.log";
+  nuxtest::WriteProgram(bin, "lpstat", "echo 'system default destination: Buero'\n");
+  nuxtest::WriteProgram(bin, "lp", "printf '%s\\n' \"$@\" >> '" + log + "'\necho 'request id is Buero-1 (1 file(s))'\n");
+  nuxtest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+  nuxtest::ScopedEnv printer("NUX_PRINTER", nullptr);
+  Open(u"ID=1");
+  nux::ui::ClearMessageBoxLog();
+  nux::testing::QueueMessageBoxAnswer(IDOK);
+  ClickControl(IDC_AD_PRINT, 1000);
+  std::vector<nux::ui::MessageBoxRecord> boxes = nux::ui::MessageBoxLog();
+  ASSERT_EQ(boxes.size(), 1u);  // the question only: the job went through
+  EXPECT_NE(boxes[0].text.find(u"Print the document?"), std::u16string::npos);
+  EXPECT_NE(boxes[0].text.find(u"printer \"Buero\""), std::u16string::npos);
+  const std::string args = nuxtest::ReadFile(log);
+  EXPECT_EQ(args.rfind("-d\nBuero\n-t\n", 0), 0u) << args;
+  const std::string page = nux::browser::LastPrintJob().substr(0, nux::browser::LastPrintJob().size() - 4) + "-p1.png";
+  EXPECT_NE(args.find("--\n" + page + "\n"), std::string::npos) << args;
+  EXPECT_FALSE(std::filesystem::exists(page));  // the print system has it
 }
 
 TEST_F(Toolbar, AStepToAnotherTemplateRestoresTheScrollAfterThePageTextArrives) {

@@ -3,7 +3,8 @@
 #   C:\Programme\Starvane7\ stands for the host program's folder,
 #   C:\Programme\Starvane7\Content\ holds NUX.INI, the UI folder with its cursors and the
 #   reference window's skin (Frames\frame.ads, loose and as Frames.nux), the pictures of the
-#   windows' controls (make_pictures.py; title pictures loose, the rest in Controls.nux), HTML and the
+#   windows' controls (make_pictures.py; title pictures loose, the rest in Controls.nux and one
+#   archive for each of the other windows), HTML with the bookmark marks' pictures, and the
 #   content database (Data\Content.mdb),
 #   C:\Programme\Starvane7\Controls\ the image control's server file,
 #   and the registry entries (also left as sample.reg) point the library at NUX.INI and
@@ -31,9 +32,14 @@ rm -f "$content/UI/Frames.nux"
 # The pictures of the windows' controls: the title pictures loose in the UI folder, the buttons,
 # tabs, check boxes and window pictures packed as UI\Controls.nux (no loose copies, so the demo
 # reads them from the archive).
-rm -rf "$content/UI/Controls" "$content/UI/Controls.nux"
-python3 "$here/make_pictures.py" "$content/UI"
-(cd "$content/UI/Controls" && zip -q -X -9 -P QuietOwlsDance ../Controls.nux *.bmp)
-rm -rf "$content/UI/Controls"
+# The bookmarks window, the rename dialog and the word list have their pictures packed the same
+# way, each in an archive of its own; the bookmark marks' pictures lie beside the templates.
+folders="Controls Bookmarks Rename WordList"
+for f in $folders; do rm -rf "$content/UI/$f" "$content/UI/$f.nux"; done
+python3 "$here/make_pictures.py" "$content/UI" "$content/HTML"
+for f in $folders; do
+  (cd "$content/UI/$f" && zip -q -X -9 -P QuietOwlsDance "../$f.nux" *.bmp)
+  rm -rf "$content/UI/$f"
+done
 control="$(ls "$build"/tools/sample-content/libZrImageCtrl.so.*.*.*.* | head -1)"
 NUX_PLATFORM_ROOT="$root" "$build/tools/sample-content/sample-content" 'C:\Programme\Starvane7\Content' "$control"

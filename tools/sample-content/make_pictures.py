@@ -5,7 +5,10 @@ Each button is a strip of four frames side by side (normal, hot, pressed, unavai
 check box a strip of eight (the same four unchecked, then checked), every frame the size of its
 control. The four title pictures lie in the UI folder itself, where the library names them; the
 rest in UI/Controls, which build.sh packs into UI/Controls.nux. All in one dark, night-sky look:
-deep blue faces, pale blue glyphs, gold where the pointer is. Usage: make_pictures.py <UI-folder>
+deep blue faces, pale blue glyphs, gold where the pointer is. The bookmarks window, the rename
+dialog and the word list have folders of their own beside Controls, each packed the same way.
+Given the HTML folder too, it draws the bookmark marks' pictures BM1.bmp to BM6.bmp there.
+Usage: make_pictures.py <UI-folder> [<HTML-folder>]
 """
 import math
 import os
@@ -57,6 +60,12 @@ FONT = {
     "Ö": ["#...#", ".###.", "#...#", "#...#", "#...#", "#...#", ".###."],
     "Ä": ["#...#", ".###.", "#...#", "#####", "#...#", "#...#", "#...#"],
     "Ü": ["#...#", ".....", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "1": ["..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."],
+    "2": [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"],
+    "3": ["####.", "....#", "....#", ".###.", "....#", "....#", "####."],
+    "4": ["...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."],
+    "5": ["#####", "#....", "####.", "....#", "....#", "#...#", ".###."],
+    "6": [".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."],
     "(": ["...#.", "..#..", ".#...", ".#...", ".#...", "..#..", "...#."],
     ")": [".#...", "..#..", "...#.", "...#.", "...#.", "..#..", ".#..."],
     "?": [".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."],
@@ -378,6 +387,93 @@ def panel_background(w=306, h=555):
     return c
 
 
+# The colours of the six bookmark types, as the templates' style sheets mark the text.
+BOOKMARK_COLOURS = [(255, 224, 128), (160, 224, 160), (160, 200, 255), (255, 176, 176), (224, 176, 255),
+                    (192, 192, 192)]
+
+
+def g_type(n):
+    """A bookmark type's check box: the box, and a swatch of the type's colour with its number."""
+    def draw(c, col, look, checked, d):
+        s = min(c.h - 6, 9)
+        bx, by = 3 + d, int(c.h / 2 - s / 2) + d
+        c.fill(bx, by, bx + s, by + s, (10, 14, 32))
+        c.frame(bx, by, bx + s, by + s, col)
+        if checked:
+            tick = GOLD if look != "unavailable" else INK_OFF
+            c.line(bx + 1, by + s / 2, bx + s / 2 - 1, by + s - 2, tick, 1.6)
+            c.line(bx + s / 2 - 1, by + s - 2, bx + s - 1, by + 1, tick, 1.6)
+        swatch = BOOKMARK_COLOURS[n - 1] if look != "unavailable" else INK_OFF
+        sx = bx + s + 3
+        c.fill(sx, 3 + d, c.w - 3 + d, c.h - 3 + d, swatch)
+        c.text(str(n), (20, 24, 40), cx=(sx + c.w - 3) / 2 + d, cy=c.h / 2 + d)
+    return draw
+
+
+def window_background(w, h, word, wells=()):
+    """A dialog's picture under its controls: a title band with the window's name, a faint star
+    field, and dark wells where the lists and fields lie (x0, y0, x1, y1 in pixels)."""
+    c = Canvas(w, h, NIGHT)
+    fade(c, NIGHT, PANEL)
+    c.fill(0, 0, w, 19, FACE)
+    c.fill(0, 19, w, 20, EDGE)
+    c.disc(10, 10, 3, GOLD)
+    c.text(word, INK_HOT, left=19, cy=10)
+    seed = len(word) * 31 + w
+    for _ in range(w * h // 1500):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        x = seed % w
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        y = 22 + seed % max(1, h - 24)
+        c.put(x, y, (90, 110, 170))
+    for x0, y0, x1, y1 in wells:
+        c.fill(x0, y0, x1, y1, (10, 12, 26))
+        c.frame(x0, y0, x1, y1, EDGE)
+    c.frame(0, 0, w, h, EDGE)
+    return c
+
+
+def bookmark_mark(n):
+    """The picture at the start of a bookmark's mark in the page: a ribbon of the type's colour."""
+    colour = BOOKMARK_COLOURS[n - 1]
+    c = Canvas(9, 12, colour)
+    c.fill(0, 0, 9, 12, (250, 250, 250))
+    c.polygon([(1, 0), (8, 0), (8, 11.5), (4.5, 8), (1, 11.5)], colour)
+    c.frame(1, 0, 8, 1, (60, 60, 60))
+    return c
+
+
+# The other windows' pictures, each window's in a folder of its own (packed as "<folder>.nux"):
+# folder: {name: (width, height, glyph, check box)}, and the window's background picture.
+WINDOWS = {
+    # The bookmarks window: 270 x 333 pixels.
+    "Bookmarks": {
+        "Add.bmp": (45, 18, g_text("NEU"), False),
+        "Rename.bmp": (45, 18, g_text("NAME"), False),
+        "Delete.bmp": (45, 18, g_text("WEG"), False),
+        "DeleteAll.bmp": (45, 18, g_text("ALLE"), False),
+        "Help.bmp": (45, 18, g_text("?"), False),
+        **{"Type%d.bmp" % n: (36, 15, g_type(n), True) for n in range(1, 7)},
+    },
+    # The rename dialog of a bookmark: 240 x 96 pixels.
+    "Rename": {
+        "OK.bmp": (45, 18, g_text("OK"), False),
+        **{"Type%d.bmp" % n: (33, 15, g_type(n), True) for n in range(1, 7)},
+    },
+    # The dictionary's word list: 618 x 556 pixels.
+    "WordList": {
+        "English.bmp": (195, 30, g_text("ENGLISCH"), False),
+        "German.bmp": (195, 30, g_text("DEUTSCH"), False),
+        "French.bmp": (216, 30, g_text("FRANZÖSISCH"), False),
+    },
+}
+
+BACKGROUNDS = {
+    "Bookmarks": (271, 334, "LESEZEICHEN", [(8, 20, 262, 187), (8, 191, 262, 253)]),
+    "Rename": (241, 97, "LESEZEICHEN UMBENENNEN", []),
+    "WordList": (619, 557, "WÖRTERLISTE", [(3, 54, 615, 553)]),
+}
+
 # name: (width, height, glyph, check box)
 CONTROLS = {
     # The main reference window.
@@ -431,6 +527,17 @@ def main():
     write_bmp(os.path.join(controls, "Caption.bmp"), caption_band())
     for name, word in TITLES.items():
         write_bmp(os.path.join(ui, name), title(word))
+    for folder, pictures in WINDOWS.items():
+        path = os.path.join(ui, folder)
+        os.makedirs(path, exist_ok=True)
+        for name, (w, h, glyph, checkbox) in pictures.items():
+            write_bmp(os.path.join(path, name), strip(w, h, glyph, checkbox))
+        w, h, word, wells = BACKGROUNDS[folder]
+        write_bmp(os.path.join(path, "Background.bmp"), window_background(w, h, word, wells))
+    # The pictures at the start of the bookmark marks, beside the templates that name them.
+    if len(sys.argv) > 2:
+        for n in range(1, 7):
+            write_bmp(os.path.join(sys.argv[2], "BM%d.bmp" % n), bookmark_mark(n))
 
 
 if __name__ == "__main__":
