@@ -166,13 +166,13 @@ bool JournalPatchApplied(int pluginId, const std::string& relative, uint32_t che
   return false;
 }
 
-void JournalInstallEnd(int pluginId) {
+void JournalInstallEnd(int pluginId, bool recorded) {
   const std::string path = InstallJournalPath();
   if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   std::vector<std::string> kept;
   for (const std::string& line : ReadJournal(path)) {
     Entry entry;
-    if (ParseEntry(line, entry) && entry.kind == 'P' && entry.pluginId != pluginId) kept.push_back(line);
+    if (ParseEntry(line, entry) && entry.kind == 'P' && (entry.pluginId != pluginId || !recorded)) kept.push_back(line);
   }
   RewriteJournal(path, kept);
 }
@@ -185,6 +185,12 @@ void RepairInterruptedInstall() {
   MakeWorkDirPath(workFolder, "");
   MakeWorkDirPath(registerPath, kRegisterName);
   const bool hasRegister = GetFileAttributesA(registerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (hasRegister) {
+    // A register that cannot be written is left with its journal; the install says so.
+    FILE* file = w32_fopen(registerPath.c_str(), "r+b");
+    if (file == nullptr) return;
+    std::fclose(file);
+  }
 
   std::vector<std::string> kept;
   for (const std::string& line : ReadJournal(path)) {

@@ -15,7 +15,7 @@
 //                      repair replaces its pair (K), or replaces or appends it (A)
 //   P <plug-in id> <checksum, 8 hex digits> <name>         a patch output with that checksum is
 //                      about to replace name
-// A finished install removes its own entries; the journal is deleted when nothing is left.
+// An install that ends removes its entries; the journal is deleted when nothing is left.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,9 @@ void JournalPatch(int pluginId, const std::string& relative, uint32_t checksum);
 // True when the journal holds the patch of this plug-in for relative with that checksum: the
 // file already is that patch's output.
 bool JournalPatchApplied(int pluginId, const std::string& relative, uint32_t checksum);
-// The install of the plug-in finished: its entries and every change entry go.
-void JournalInstallEnd(int pluginId);
+// The install of the plug-in ended with every write done: every begin and change entry goes,
+// and the plug-in's patch entries too when it was recorded (else its next run still needs them).
+void JournalInstallEnd(int pluginId, bool recorded);
 
 // Repairs what an interrupted install left, from its journal: every file it was changing gets
 // its checksum from the file as it is on disk now; an install that got as far as recording its

@@ -424,6 +424,7 @@ int RunInstallProcedure(InstallUi& ui) {
       char text[1024];
       std::snprintf(text, sizeof text, kTextHostFileNotWritten, creator.failedFile().c_str());
       ui.ShowMessage(text, caption, InstallMessage::kError);
+      JournalInstallEnd(pluginId, false);
       return -1;
     }
   }
@@ -433,7 +434,7 @@ int RunInstallProcedure(InstallUi& ui) {
   InstallerKillPoint("start value written");
   ui.FillProgress();
   installed.WriteTag();
-  JournalInstallEnd(pluginId);
+  JournalInstallEnd(pluginId, true);
   // A host file left as it was because it is damaged is named, so that the user knows what the
   // plug-in lacks.
   std::string closing = ui.LoadText(kTextInstallDone);

@@ -389,6 +389,25 @@ TEST_F(InstallTest, FailedCopyHaltsAndRecordsNothing) {
   EXPECT_FALSE(HostExists("media\\plugins.dat"));
 }
 
+// An install stopped after its patch was applied (here by a file missing from the plug-in): the
+// run after it copies again but never patches the patched file a second time, and the register
+// matches both times.
+TEST_F(InstallTest, RunAfterAStoppedInstallNeverPatchesTwice) {
+  SetFile("files.txt", "data\\patched.dat\tupdate\ndata\\not_in_plugin.dat\n");
+  EXPECT_THROW(Run(), HaltError);
+  EXPECT_EQ(ReadHost("data\\patched.dat"), "base+patch");
+  auto sums = [this] {
+    const auto pairs = ReadRegisterPairs();
+    return std::map<int32_t, uint32_t>(pairs.begin(), pairs.end());
+  };
+  EXPECT_EQ(sums()[RegisterFileId("data\\patched.dat")], Checksum("base+patch"));
+  SetFile("files.txt", "data\\patched.dat\tupdate\ndata\\kart.dat\n");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadHost("data\\patched.dat"), "base+patch");
+  EXPECT_EQ(sums()[RegisterFileId("data\\patched.dat")], Checksum("base+patch"));
+  EXPECT_FALSE(HostExists("media\\files.dat.journal"));  // finished: nothing left to remember
+}
+
 TEST_F(InstallTest, EmptyFileListStillInstallsWithRange100) {
   SetFile("files.txt", "");
   setup_ = setup_.substr(0, setup_.find("[ModifyMenu]"));
