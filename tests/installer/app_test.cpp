@@ -195,6 +195,8 @@ std::string InstallProgramInPlugin(const nuxtest::ScopedPlatformRoot& root) {
   return linux;
 }
 
+using HostWorkLockTest = HostTest;
+
 // Starts the built program as the user does, in this test's platform root and headless, its
 // standard error into the Linux file errors; extra holds further environment entries.
 pid_t StartProgram(const std::string& program, const std::string& errors, const std::vector<std::string>& extra = {}) {
@@ -402,6 +404,35 @@ const char kOtherInstaller[] =
     "[Plugin-Installation] Dieses Plugin kann nicht installiert werden. Bitte beenden Sie erst die Installation des "
     "vorherigen Plugins.";
 const char kInstallDone[] = "[Plugin-Installation] Die Installation ist abgeschlossen.";
+
+// The work folder's lock: one holder at a time, its file gone with it; without a work folder
+// there is nothing to lock, and a lock file that cannot be made is named.
+TEST_F(HostWorkLockTest, OneHolderAtATime) {
+  {
+    HostWorkLock first;
+    ASSERT_EQ(first.state(), HostWorkLock::State::kHeld);
+    EXPECT_EQ(first.path(), "C:\\Host\\media\\files.dat.lock");
+    EXPECT_TRUE(HostExists("media\\files.dat.lock"));
+    HostWorkLock second;
+    EXPECT_EQ(second.state(), HostWorkLock::State::kBusy);
+  }
+  EXPECT_FALSE(HostExists("media\\files.dat.lock"));
+  {
+    HostWorkLock again;
+    EXPECT_EQ(again.state(), HostWorkLock::State::kHeld);
+  }
+  std::filesystem::create_directories(HostLinux("media\\files.dat.lock"));
+  {
+    HostWorkLock blocked;
+    EXPECT_EQ(blocked.state(), HostWorkLock::State::kFailed);
+    EXPECT_EQ(blocked.path(), "C:\\Host\\media\\files.dat.lock");
+  }
+  std::filesystem::remove(HostLinux("media\\files.dat.lock"));
+  DeleteSettingsKey(true);
+  ForgetWorkDir();
+  HostWorkLock none;
+  EXPECT_EQ(none.state(), HostWorkLock::State::kNoWorkFolder);
+}
 
 // Two copies of the program started at the same moment on one host: the one that takes the work
 // folder's lock installs, the other says another installer runs and changes nothing. The
