@@ -199,16 +199,9 @@ void RepairInterruptedInstall() {
     if (entry.kind == 'C' && hasRegister) {
       // The file as it is now: the old content (the kill came before its replacement) or the
       // new one. Either way the register describes it afterwards.
-      const std::string file = workFolder + entry.name;
-      FILE* in = w32_fopen(file.c_str(), "rb");
-      if (in == nullptr) continue;
-      std::vector<unsigned char> bytes;
-      unsigned char chunk[65536];
-      size_t got;
-      while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-      std::fclose(in);
-      if (!StoreRegisterPair(registerPath, RegisterFileId(entry.name), ContentChecksum(bytes.data(), bytes.size()),
-                             entry.flag))
+      uint32_t checksum = 0;
+      if (!FileContentChecksum((workFolder + entry.name).c_str(), checksum)) continue;
+      if (!StoreRegisterPair(registerPath, RegisterFileId(entry.name), checksum, entry.flag))
         Halt("File %s cannot be written\n", registerPath.c_str());
     } else if (entry.kind == 'B' && IsRecorded(entry.pluginId)) {
       // Killed after the plug-in was recorded: what the install wrote after that.

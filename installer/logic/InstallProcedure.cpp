@@ -219,19 +219,17 @@ bool ApplyPatch(const std::string& workFolder, const std::string& sourceFolder, 
   DeleteFileA(output.c_str());  // a leftover of an earlier run is no output of this one
   const std::string commandLine = "\"" + patchTool + "\" -i \"" + patch + "\" \"" + target + "\" \"" + output + "\"";
   const bool started = RunProcessAndWait(commandLine, ProcessWindow::kHidden);
-  std::vector<unsigned char> bytes;
-  FILE* produced = started ? w32_fopen(output.c_str(), "rb") : nullptr;
-  if (produced != nullptr) {
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, produced)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(produced);
-  }
-  if (bytes.empty()) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  uint32_t checksum = 0;
+  const bool produced = started && GetFileAttributesExA(output.c_str(), GetFileExInfoStandard, &data) &&
+                        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                        (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0) &&
+                        FileContentChecksum(output.c_str(), checksum);
+  if (!produced) {
     DeleteFileA(output.c_str());
     return false;
   }
-  if (beforeReplace) beforeReplace(ContentChecksum(bytes.data(), bytes.size()));
+  if (beforeReplace) beforeReplace(checksum);
   // The output takes the target's place in one rename: a kill leaves the old file or the new
   // one, never neither.
   ClearReadOnly(target);
@@ -366,19 +364,8 @@ int RunInstallProcedure(InstallUi& ui) {
     // the two leaves the journal for the next run to repair the register from.
     if (entry.patch) {
       uint32_t written = 0;
-      bool replaced = false;
-      std::vector<unsigned char> bytes;
-      if (IsFileReadable(target.c_str())) {
-        FILE* file = w32_fopen(target.c_str(), "rb");
-        unsigned char chunk[65536];
-        size_t got;
-        while (file != nullptr && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-          bytes.insert(bytes.end(), chunk, chunk + got);
-        if (file != nullptr) std::fclose(file);
-        written = ContentChecksum(bytes.data(), bytes.size());
-        // An interrupted run of this install patched the file already: never twice.
-        replaced = JournalPatchApplied(pluginId, name, written);
-      }
+      // An interrupted run of this install patched the file already: never twice.
+      bool replaced = FileContentChecksum(target.c_str(), written) && JournalPatchApplied(pluginId, name, written);
       if (!replaced) {
         const bool tracked = installed.Tracks(name.c_str());
         const bool patched = ApplyPatch(workFolder, sourceFolder, name, patchTool, [&](uint32_t output) {
@@ -395,15 +382,9 @@ int RunInstallProcedure(InstallUi& ui) {
       std::optional<uint32_t> written;
       if (installed.Tracks(name.c_str())) {
         // The checksum of the bytes the copy writes: the plug-in's file.
-        const std::string source = sourceFolder + name;
-        std::vector<unsigned char> bytes;
-        FILE* file = w32_fopen(source.c_str(), "rb");
-        if (file == nullptr) Halt("Unexpected error. Please, check disk");
-        unsigned char chunk[65536];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-        std::fclose(file);
-        written = ContentChecksum(bytes.data(), bytes.size());
+        uint32_t checksum = 0;
+        if (!FileContentChecksum((sourceFolder + name).c_str(), checksum)) Halt("Unexpected error. Please, check disk");
+        written = checksum;
         JournalFileChange(name, false);
       }
       if (!CopyPluginFile(sourceFolder, workFolder, name)) Halt("Unexpected error. Please, check disk");

@@ -62,9 +62,9 @@ LONG IdInWorkFolder(const std::string& workFolder, const char* path) {
 
 // The checksum of the file as it is on disk; a file that cannot be read stops the program.
 uint32_t ChecksumOnDisk(const char* path) {
-  std::vector<unsigned char> content;
-  if (!ReadWhole(path, content)) Halt("File %s not found\n", path);
-  return ContentChecksum(content.data(), content.size());
+  uint32_t checksum = 0;
+  if (!FileContentChecksum(path, checksum)) Halt("File %s not found\n", path);
+  return checksum;
 }
 
 }  // namespace
@@ -128,6 +128,23 @@ uint32_t ContentChecksum(const void* bytes, size_t length) {
   uint32_t table[256];
   BuildChecksumTable(table);
   return FileChecksum(table, static_cast<const unsigned char*>(bytes), length);
+}
+
+bool FileContentChecksum(const char* path, uint32_t& checksum) {
+  FILE* file = path != nullptr ? w32_fopen(path, "rb") : nullptr;
+  if (file == nullptr) return false;
+  uint32_t table[256];
+  BuildChecksumTable(table);
+  uint32_t h = 0;
+  unsigned char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    for (size_t i = 0; i < got; ++i) h = (h >> 8) ^ table[(h ^ chunk[i]) & 0xFF] ^ 0xD202EF8Du;
+  }
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  checksum = h;
+  return ok;
 }
 
 void BuildChecksumTable(uint32_t table[256]) {
