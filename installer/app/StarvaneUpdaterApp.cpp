@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "InstallJournal.h"
+#include "InstallLock.h"
 #include "InstallProcedure.h"
 #include "Quillon.h"
 #include "StarvaneUpdaterDlg.h"
@@ -20,13 +22,26 @@ BOOL CStarvaneUpdaterApp::InitInstance() {
     ::MessageBoxA(main != nullptr ? main->m_hWnd : nullptr, text.c_str(), caption, MB_ICONERROR);
   });
 
-  if (FindInstallerWindow()) {
-    CStringA text, caption;
-    text.LoadString(kTextOtherInstaller);
-    caption.LoadString(kTextCaption);
+  // One installer at a time in a host: the lock on its work folder is held until the program
+  // ends. Taken before the look for another installer's window, which a second copy started at
+  // the same moment could miss.
+  HostWorkLock lock;
+  CStringA caption;
+  caption.LoadString(kTextCaption);
+  if (lock.state() == HostWorkLock::State::kFailed) {
+    char text[1024];
+    std::snprintf(text, sizeof text, kTextHostFileNotWritten, lock.path().c_str());
     ::MessageBoxA(nullptr, text, caption, MB_ICONERROR);
     return FALSE;
   }
+  if (lock.state() == HostWorkLock::State::kBusy || FindInstallerWindow()) {
+    CStringA text;
+    text.LoadString(kTextOtherInstaller);
+    ::MessageBoxA(nullptr, text, caption, MB_ICONERROR);
+    return FALSE;
+  }
+  // What an install killed in this host left half done is put right before anything else.
+  if (lock.state() == HostWorkLock::State::kHeld) RepairInterruptedInstall();
 
   const std::string setupPath = std::string(GetModuleFolder()) + "\\PluginInstaller.ini";
   int icons[2] = {0, 0};

@@ -22,7 +22,9 @@ class DialogInstallUi : public InstallUi {
   void ShowMessage(const std::string& text, const std::string& caption, InstallMessage kind) override {
     CWnd* main = AfxGetMainWnd();
     ::MessageBoxA(main ? main->m_hWnd : nullptr, text.c_str(), caption.c_str(),
-                  kind == InstallMessage::kError ? MB_ICONERROR : MB_ICONINFORMATION);
+                  kind == InstallMessage::kError     ? MB_ICONERROR
+                  : kind == InstallMessage::kWarning ? MB_ICONWARNING
+                                                     : MB_ICONINFORMATION);
   }
   void SetProgressRange(int lower, int upper) override { progress_.SetRange32(lower, upper); }
   void StepProgress(const char* name, int step) override { ::StepProgress(edit_, progress_, name, step); }

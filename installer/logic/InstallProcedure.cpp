@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "HostSettings.h"
+#include "InstallJournal.h"
 #include "InstalledFilesRegister.h"
+#include "KillPoint.h"
 #include "InstallerProcess.h"
 #include "PluginFilesCreator.h"
 #include "Quillon.h"
@@ -25,6 +28,14 @@ void RequireConfined(const std::string& name) {
   if (!IsConfinedName(name)) Halt("Bad file name %s\n", name.c_str());
 }
 
+// The same for the name of a file; returns it as the file system resolves it (no "." parts),
+// and stops the install when nothing is left of it.
+std::string ConfinedFileName(const std::string& name) {
+  const std::string normal = IsConfinedName(name) ? NormalizeRelativeName(name) : std::string();
+  if (normal.empty()) Halt("Bad file name %s\n", name.c_str());
+  return normal;
+}
+
 // The plug-in list line and the target of every modification section, checked before anything
 // is written; the reader stands where it stood. Leftovers of an interrupted run beside each
 // target are removed.
@@ -33,13 +44,12 @@ void CheckSectionTargets(FormatIn& setup, const std::string& workFolder) {
   char line[1024];
   if (setup.Readln(line, sizeof line) == 1) {
     DeleteMarginsBlanks(line);
-    RequireConfined(line);
+    ConfinedFileName(line);
   }
   for (const char* header : PluginFilesCreator::SectionHeaders()) {
     if (setup.SearchString(header, 1, 0) == 0 || setup.Readln(line, sizeof line) != 1) continue;
     DeleteMarginsBlanks(line);
-    RequireConfined(line);
-    RemoveLeftoversBeside(workFolder + line);
+    RemoveLeftoversBeside(workFolder + ConfinedFileName(line));
   }
   setup.SetPosition(position);
 }
@@ -93,6 +103,20 @@ void SplitListLine(const char* line, std::string& name, std::string& kind) {
 }  // namespace
 
 const char kTextHostFileNotWritten[] = "Die Datei %s kann nicht ge\xE4ndert werden. Das Plugin wurde nicht installiert.";
+const char kTextToolbarDamaged[] =
+    "Die Datei %s ist besch\xE4" "digt. Die Schaltfl\xE4" "chen des Plugins fehlen in der Symbolleiste.";
+
+const char* RefusalReason(int result) {
+  static const char* const reasons[] = {
+      "Dieses Plugin kann nicht installiert werden. Der Arbeitsordner von Starvane 7 ist nicht eingetragen.",
+      "Dieses Plugin kann nicht installiert werden. In der Datei SVStrings.txt fehlt der Eintrag 15800.",
+      "Dieses Plugin kann nicht installiert werden. Es passt nicht zu dieser Version von Starvane 7.",
+      "Dieses Plugin kann nicht installiert werden. Es ist f\xFCr diese Ausgabe von Starvane 7 nicht vorgesehen.",
+      "Dieses Plugin kann nicht installiert werden. Bitte beenden Sie erst Starvane 7.",
+      "Dieses Plugin ist bereits installiert.",
+  };
+  return result <= -1 && result >= -6 ? reasons[-result - 1] : "";
+}
 
 void SetHostRunningProbe(std::function<bool()> probe) {
   std::lock_guard<std::mutex> guard(ProbeLock());
@@ -187,7 +211,7 @@ bool CopyPluginFile(const std::string& sourceFolder, const std::string& workFold
 }
 
 bool ApplyPatch(const std::string& workFolder, const std::string& sourceFolder, const std::string& name,
-                const std::string& patchTool) {
+                const std::string& patchTool, const std::function<void(uint32_t)>& beforeReplace) {
   const std::string target = workFolder + name;
   if (!IsFileReadable(target.c_str())) return true;  // nothing to patch
   const std::string patch = sourceFolder + name;
@@ -196,19 +220,27 @@ bool ApplyPatch(const std::string& workFolder, const std::string& sourceFolder, 
   const std::string commandLine = "\"" + patchTool + "\" -i \"" + patch + "\" \"" + target + "\" \"" + output + "\"";
   const bool started = RunProcessAndWait(commandLine, ProcessWindow::kHidden);
   WIN32_FILE_ATTRIBUTE_DATA data;
+  uint32_t checksum = 0;
   const bool produced = started && GetFileAttributesExA(output.c_str(), GetFileExInfoStandard, &data) &&
                         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                        (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
+                        (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0) &&
+                        FileContentChecksum(output.c_str(), checksum);
   if (!produced) {
     DeleteFileA(output.c_str());
     return false;
   }
+  if (beforeReplace) beforeReplace(checksum);
+  // The output takes the target's place in one rename: a kill leaves the old file or the new
+  // one, never neither.
   ClearReadOnly(target);
-  if (!DeleteFileA(target.c_str())) return false;
-  return MoveFileA(output.c_str(), target.c_str()) != FALSE;
+  if (!MoveFileExA(output.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+  InstallerKillPoint("patched file renamed");
+  return true;
 }
 
 int RunInstallProcedure(InstallUi& ui) {
+  // An install killed in this host is put right first (a no-op when there is nothing to do).
+  RepairInterruptedInstall();
   const std::string setupPath = std::string(GetModuleFolder()) + "\\PluginInstaller.ini";
   FormatIn setup(setupPath.c_str(), 0, '!', '}', 65520);
   setup.SetMarginsSpaceDelete(1);
@@ -258,9 +290,9 @@ int RunInstallProcedure(InstallUi& ui) {
 
   const int condition = CheckInstallConditions(version, editions, pluginId);
   if (condition < 0) {
-    // A setup file with fewer messages than the refusal needs shows an empty text.
+    // A setup file with fewer messages than the refusal needs: the installer's own text says why.
     const size_t index = static_cast<size_t>(-condition) - 1;
-    const std::string text = index < messages.size() ? messages[index] : std::string();
+    const std::string text = index < messages.size() ? messages[index] : RefusalReason(condition);
     ui.ShowMessage(text + "\n", caption, InstallMessage::kError);
     return -1;
   }
@@ -273,6 +305,20 @@ int RunInstallProcedure(InstallUi& ui) {
   if (freeBytes < 0 || static_cast<unsigned long long>(freeBytes) < needed) {
     ui.ShowMessage(ui.LoadText(kTextDiskSpace), caption, InstallMessage::kError);
     return -1;
+  }
+
+  // The register is a host file like the others: one that cannot be rewritten ends the install
+  // before anything changed, instead of going stale while the plug-in is recorded.
+  const std::string registerPath = workFolder + kInstalledFilesRegister;
+  if (GetFileAttributesA(registerPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    FILE* file = w32_fopen(registerPath.c_str(), "r+b");
+    if (file == nullptr) {
+      char text[1024];
+      std::snprintf(text, sizeof text, kTextHostFileNotWritten, registerPath.c_str());
+      ui.ShowMessage(text, caption, InstallMessage::kError);
+      return -1;
+    }
+    std::fclose(file);
   }
 
   const std::string sourceLine = ReadSetupLine(setup);
@@ -301,47 +347,84 @@ int RunInstallProcedure(InstallUi& ui) {
     std::string kind;
     SplitListLine(line, name, kind);
     if (name.empty()) Halt("Bad string %s\n", line);
-    RequireConfined(name);
-    entries.push_back(Entry{name, Lower(kind) == "update"});
+    // "data\\.\\a.dat" is written as "data\\a.dat": the register's id must be that file's.
+    entries.push_back(Entry{ConfinedFileName(name), Lower(kind) == "update"});
   }
   CheckSectionTargets(setup, workFolder);
   for (const Entry& entry : entries) RemoveLeftoversBeside(workFolder + entry.name);
 
   InstalledFilesRegister installed(pluginId, kInstalledFilesRegister);
+  JournalInstallBegin(pluginId, installed.enabled());
   std::set<std::string> placed;
   for (const Entry& entry : entries) {
     const std::string& name = entry.name;
     const std::string target = workFolder + name;
-    // The register's entry follows each file at once, before the window is let breathe, so an
-    // interruption leaves no file the register describes otherwise (but the one in hand).
+    // A registered file is named in the journal before it is replaced, and its pair takes the
+    // checksum of the bytes written at once, before the window is let breathe: a kill between
+    // the two leaves the journal for the next run to repair the register from.
     if (entry.patch) {
-      const bool present = IsFileReadable(target.c_str());
-      if (!ApplyPatch(workFolder, sourceFolder, name, patchTool)) Halt("Unexpected error. Please, check disk");
-      if (present) installed.Check(name.c_str(), false);
+      uint32_t written = 0;
+      // An interrupted run of this install patched the file already: never twice.
+      bool replaced = FileContentChecksum(target.c_str(), written) && JournalPatchApplied(pluginId, name, written);
+      if (!replaced) {
+        const bool tracked = installed.Tracks(name.c_str());
+        const bool patched = ApplyPatch(workFolder, sourceFolder, name, patchTool, [&](uint32_t output) {
+          JournalPatch(pluginId, name, output);
+          if (tracked) JournalFileChange(name, false);
+          written = output;
+          replaced = true;
+        });
+        if (!patched) Halt("Unexpected error. Please, check disk");
+      }
+      if (replaced) installed.Check(name.c_str(), false, written);
       ui.StepProgress(name.c_str(), 1);
     } else {
+      std::optional<uint32_t> written;
+      if (installed.Tracks(name.c_str())) {
+        // The checksum of the bytes the copy writes: the plug-in's file.
+        uint32_t checksum = 0;
+        if (!FileContentChecksum((sourceFolder + name).c_str(), checksum)) Halt("Unexpected error. Please, check disk");
+        written = checksum;
+        JournalFileChange(name, false);
+      }
       if (!CopyPluginFile(sourceFolder, workFolder, name)) Halt("Unexpected error. Please, check disk");
+      InstallerKillPoint("file copied");
       placed.insert(target);
-      installed.Check(name.c_str(), false);
+      if (written) installed.Check(name.c_str(), false, *written);
       ui.StepProgress(name.c_str(), 1);
     }
   }
 
+  std::vector<std::string> damaged;
   {
     PluginFilesCreator creator(pluginId, placed);
     creator.ApplyPluginSections(setup);
+    damaged = creator.damagedFiles();
     // A host file that could not be rewritten: the install is not complete and is not recorded.
     if (!creator.failedFile().empty()) {
       char text[1024];
       std::snprintf(text, sizeof text, kTextHostFileNotWritten, creator.failedFile().c_str());
       ui.ShowMessage(text, caption, InstallMessage::kError);
+      JournalInstallEnd(pluginId, false);
       return -1;
     }
   }
   AddInstalledPlugin(pluginId);
+  InstallerKillPoint("plug-in recorded");
   SetStartPlugins();
+  InstallerKillPoint("start value written");
   ui.FillProgress();
   installed.WriteTag();
-  ui.ShowMessage(ui.LoadText(kTextInstallDone), ui.LoadText(kTextCaption), InstallMessage::kInformation);
+  JournalInstallEnd(pluginId, true);
+  // A host file left as it was because it is damaged is named, so that the user knows what the
+  // plug-in lacks.
+  std::string closing = ui.LoadText(kTextInstallDone);
+  for (const std::string& file : damaged) {
+    char text[1024];
+    std::snprintf(text, sizeof text, kTextToolbarDamaged, file.c_str());
+    closing += std::string("\n") + text;
+  }
+  ui.ShowMessage(closing, ui.LoadText(kTextCaption),
+                 damaged.empty() ? InstallMessage::kInformation : InstallMessage::kWarning);
   return 0;
 }

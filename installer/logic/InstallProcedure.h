@@ -3,6 +3,7 @@
 // InstallUi, so it runs the same behind the dialog and in a test.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ enum InstallerText : UINT {
   kTextDiskSpace = 106,
 };
 
-enum class InstallMessage { kError, kInformation };
+enum class InstallMessage { kError, kInformation, kWarning };
 
 class InstallUi {
  public:
@@ -39,6 +40,11 @@ class InstallUi {
 
 // The message that ends an install whose host file could not be rewritten ("%s": the file).
 extern const char kTextHostFileNotWritten[];
+// Added to the closing message for a host toolbar file that was damaged and left as it was.
+extern const char kTextToolbarDamaged[];
+// The installer's own reason for refusal result (-1 to -6), shown when the setup file has no
+// message for it.
+const char* RefusalReason(int result);
 
 // Reads "PluginInstaller.ini" in the program folder and installs the plug-in: 0 after a
 // finished install, -1 after a refusal or a host file that could not be rewritten (shown to the
@@ -62,10 +68,11 @@ bool RunAndWait(const char* program, const char* argument);
 // read-only attribute first.
 bool CopyPluginFile(const std::string& sourceFolder, const std::string& workFolder, const std::string& name);
 // Patches work folder + name with source folder + name through the patch tool. A missing target
-// needs no patch (true). The target is replaced only by a non-empty output of the tool; a tool
-// that cannot start or writes nothing leaves the target as it was (false).
+// needs no patch (true). The target is replaced only by a non-empty output of the tool, renamed
+// over it; a tool that cannot start or writes nothing leaves the target as it was (false).
+// beforeReplace, when given, receives the output's checksum just before the rename.
 bool ApplyPatch(const std::string& workFolder, const std::string& sourceFolder, const std::string& name,
-                const std::string& patchTool);
+                const std::string& patchTool, const std::function<void(uint32_t)>& beforeReplace = {});
 
 void AppendBackslash(std::string& path);
 // The program folder without its backslash.

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "HostSettings.h"
+#include "InstallJournal.h"
+#include "KillPoint.h"
 #include "Quillon.h"
+#include "TextFiles.h"
 #include "fs/fs.h"
 
 const char kInstalledFilesRegister[] = "media\\files.dat";
@@ -48,19 +51,25 @@ std::string LowerWorkFolder() {
   return Lower(folder);
 }
 
-// Shared by Update and UpdateFileChecksum: the checksum of the file at path into the register.
-bool StoreChecksum(const std::string& registerPath, const std::string& workFolder, const char* path) {
+// The id of the file at path, the part after the work folder; a path outside it stops the
+// program.
+LONG IdInWorkFolder(const std::string& workFolder, const char* path) {
   const std::string lower = Lower(path != nullptr ? path : "");
   const size_t at = workFolder.empty() ? std::string::npos : lower.find(workFolder);
   if (at == std::string::npos) Halt("Bad file name %s\n", path != nullptr ? path : "");
-  const LONG id = RegisterFileId(lower.substr(at + workFolder.size()));
+  return RegisterFileId(lower.substr(at + workFolder.size()));
+}
 
-  std::vector<unsigned char> content;
-  if (!ReadWhole(path, content)) Halt("File %s not found\n", path);
-  uint32_t table[256];
-  BuildChecksumTable(table);
-  const uint32_t checksum = FileChecksum(table, content.data(), content.size());
+// The checksum of the file as it is on disk; a file that cannot be read stops the program.
+uint32_t ChecksumOnDisk(const char* path) {
+  uint32_t checksum = 0;
+  if (!FileContentChecksum(path, checksum)) Halt("File %s not found\n", path);
+  return checksum;
+}
 
+}  // namespace
+
+bool StoreRegisterPair(const std::string& registerPath, LONG id, uint32_t checksum, bool appendWhenMissing) {
   FILE* file = w32_fopen(registerPath.c_str(), "r+b");
   if (file == nullptr) return false;
   std::vector<unsigned char> bytes;
@@ -80,6 +89,10 @@ bool StoreChecksum(const std::string& registerPath, const std::string& workFolde
       break;
     }
   }
+  if (!found && !appendWhenMissing) {
+    std::fclose(file);
+    return true;
+  }
   unsigned char pair[8];
   PutLe32(pair, static_cast<uint32_t>(id));
   PutLe32(pair + 4, checksum);
@@ -96,10 +109,43 @@ bool StoreChecksum(const std::string& registerPath, const std::string& workFolde
     ok = ok && std::fseek(file, offset, SEEK_SET) == 0 && std::fwrite(pair, 1, 8, file) == 8;
   }
   if (std::fclose(file) != 0) ok = false;
+  InstallerKillPoint("register pair written");
   return ok;
 }
 
-}  // namespace
+bool StoreRegisterTag(const std::string& registerPath, int32_t tag) {
+  FILE* file = w32_fopen(registerPath.c_str(), "r+b");
+  if (file == nullptr) return false;
+  unsigned char bytes[4];
+  PutLe32(bytes, static_cast<uint32_t>(tag));
+  bool ok = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(bytes, 1, 4, file) == 4;
+  if (std::fclose(file) != 0) ok = false;
+  InstallerKillPoint("register tag written");
+  return ok;
+}
+
+uint32_t ContentChecksum(const void* bytes, size_t length) {
+  uint32_t table[256];
+  BuildChecksumTable(table);
+  return FileChecksum(table, static_cast<const unsigned char*>(bytes), length);
+}
+
+bool FileContentChecksum(const char* path, uint32_t& checksum) {
+  FILE* file = path != nullptr ? w32_fopen(path, "rb") : nullptr;
+  if (file == nullptr) return false;
+  uint32_t table[256];
+  BuildChecksumTable(table);
+  uint32_t h = 0;
+  unsigned char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    for (size_t i = 0; i < got; ++i) h = (h >> 8) ^ table[(h ^ chunk[i]) & 0xFF] ^ 0xD202EF8Du;
+  }
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  checksum = h;
+  return ok;
+}
 
 void BuildChecksumTable(uint32_t table[256]) {
   for (uint32_t i = 0; i < 256; ++i) {
@@ -116,17 +162,38 @@ uint32_t FileChecksum(const uint32_t table[256], const unsigned char* bytes, siz
 }
 
 LONG RegisterFileId(const std::string& relativePath) {
-  std::string id = Lower(relativePath);
-  for (char& c : id) {
-    if (c == '/') c = '\\';
-  }
+  // "data\\.\\a.dat" is the file "data\\a.dat": one file, one id.
+  const std::string id = Lower(NormalizeRelativeName(relativePath));
   return GetUniqueID(id.c_str());
 }
 
-bool UpdateFileChecksum(const char* fullPath) {
+std::string RegisterPathInWorkFolder() {
   std::string registerPath;
-  if (!MakeWorkDirPath(registerPath, "Media\\Files.dat")) return false;
-  return StoreChecksum(registerPath, LowerWorkFolder(), fullPath);
+  if (!MakeWorkDirPath(registerPath, "Media\\Files.dat")) return std::string();
+  return registerPath;
+}
+
+bool UpdateFileChecksum(const char* fullPath) {
+  const std::string registerPath = RegisterPathInWorkFolder();
+  if (registerPath.empty()) return false;
+  const LONG id = IdInWorkFolder(LowerWorkFolder(), fullPath);
+  return StoreRegisterPair(registerPath, id, ChecksumOnDisk(fullPath), true);
+}
+
+bool UpdateFileChecksum(const char* fullPath, uint32_t written) {
+  const std::string registerPath = RegisterPathInWorkFolder();
+  if (registerPath.empty()) return false;
+  return StoreRegisterPair(registerPath, IdInWorkFolder(LowerWorkFolder(), fullPath), written, true);
+}
+
+void PrepareFileChecksum(const char* fullPath) {
+  const std::string registerPath = RegisterPathInWorkFolder();
+  if (registerPath.empty() || GetFileAttributesA(registerPath.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  const std::string workFolder = LowerWorkFolder();
+  const std::string lower = Lower(fullPath != nullptr ? fullPath : "");
+  const size_t at = workFolder.empty() ? std::string::npos : lower.find(workFolder);
+  if (at == std::string::npos) Halt("Bad file name %s\n", fullPath != nullptr ? fullPath : "");
+  JournalFileChange(lower.substr(at + workFolder.size()), true);
 }
 
 InstalledFilesRegister::InstalledFilesRegister(int pluginId, const char* name) : pluginId_(pluginId) {
@@ -152,8 +219,10 @@ InstalledFilesRegister::InstalledFilesRegister(int pluginId, const char* name) :
   }
 }
 
-bool InstalledFilesRegister::Check(const char* name, bool fullPath) {
-  if (!enabled_ || name == nullptr) return false;
+// The part of name (relative, or a full path when fullPath is set) after the work folder,
+// lower-cased; false when it lies outside.
+bool InstalledFilesRegister::RelativeName(const char* name, bool fullPath, std::string& relative) const {
+  if (name == nullptr) return false;
   std::string path = Lower(fullPath ? std::string(name) : workFolder_ + name);
   size_t at = path.find(workFolder_);
   if (at == std::string::npos) {
@@ -164,23 +233,45 @@ bool InstalledFilesRegister::Check(const char* name, bool fullPath) {
     at = path.find(workFolder_);
     if (at == std::string::npos) return false;
   }
-  const LONG id = RegisterFileId(path.substr(at + workFolder_.size()));
-  if (known_.find(id) == known_.end()) return true;
-  return Update(path.c_str());
+  relative = path.substr(at + workFolder_.size());
+  return true;
+}
+
+bool InstalledFilesRegister::Tracks(const char* name) const {
+  std::string relative;
+  return enabled_ && RelativeName(name, false, relative) && known_.count(RegisterFileId(relative)) != 0;
+}
+
+bool InstalledFilesRegister::Check(const char* name, bool fullPath) {
+  std::string relative;
+  if (!enabled_ || !RelativeName(name, fullPath, relative)) return false;
+  if (known_.find(RegisterFileId(relative)) == known_.end()) return true;
+  return Update((workFolder_ + relative).c_str());
+}
+
+bool InstalledFilesRegister::Check(const char* name, bool fullPath, uint32_t written) {
+  std::string relative;
+  if (!enabled_ || !RelativeName(name, fullPath, relative)) return false;
+  if (known_.find(RegisterFileId(relative)) == known_.end()) return true;
+  return Update((workFolder_ + relative).c_str(), written);
 }
 
 bool InstalledFilesRegister::Update(const char* path) {
   if (!enabled_) return false;
-  return StoreChecksum(registerPath_, workFolder_, path);
+  const LONG id = IdInWorkFolder(workFolder_, path);
+  return StoreRegisterPair(registerPath_, id, ChecksumOnDisk(path), true);
+}
+
+bool InstalledFilesRegister::Update(const char* path, uint32_t written) {
+  if (!enabled_) return false;
+  return StoreRegisterPair(registerPath_, IdInWorkFolder(workFolder_, path), written, true);
 }
 
 void InstalledFilesRegister::WriteTag() {
   if (!enabled_) return;
-  FILE* file = w32_fopen(registerPath_.c_str(), "r+b");
-  if (file == nullptr) Halt("File %s not found\n", registerPath_.c_str());
-  unsigned char tag[4];
-  PutLe32(tag, static_cast<uint32_t>(ComputeEditionTag(-1)));
-  std::fseek(file, 0, SEEK_SET);
-  std::fwrite(tag, 1, 4, file);
-  std::fclose(file);
+  if (!StoreRegisterTag(registerPath_, ComputeEditionTag(-1))) {
+    if (GetFileAttributesA(registerPath_.c_str()) != INVALID_FILE_ATTRIBUTES)
+      Halt("File %s cannot be written\n", registerPath_.c_str());
+    Halt("File %s not found\n", registerPath_.c_str());
+  }
 }

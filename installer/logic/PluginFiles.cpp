@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "InstalledFilesRegister.h"
+#include "KillPoint.h"
 #include "PluginFilesCreator.h"
 #include "Quillon.h"
 #include "TextFiles.h"
@@ -65,28 +66,35 @@ bool PluginFilesCreator::ModifyToolbar(FormatIn& reader) {
   std::vector<Entry> entries;
   uint32_t count = 0;
   size_t end = 0;  // where the entries end; new toolbars go there
+  bool damaged = !bytes.empty() && bytes.size() < 4;  // not even a whole count
   if (bytes.size() >= 4) {
     count = Get32(bytes.data());
-    if (count > 0x7FFFFFFFu) {
-      std::fclose(file);
-      return false;
-    }
     size_t at = 4;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && count <= 0x7FFFFFFFu; ++i) {
       if (at + 4 > bytes.size()) break;
       const uint32_t size = Get32(&bytes[at]);
       if (size < static_cast<uint32_t>(kToolbarMinRecord) || size > bytes.size() - at - 4) break;
       entries.push_back(Entry{at, size});
       at += 4 + size;
     }
-    if (entries.size() != count) {
-      std::fclose(file);
-      return false;
-    }
+    damaged = entries.size() != count;
     end = at;
   }
+  if (damaged) {
+    // The plug-in's buttons can't be added; the closing message names the file.
+    std::fclose(file);
+    damagedFiles_.push_back(path);
+    return false;
+  }
 
+  // Each write goes to the file and to its copy in memory, which then is what the file holds.
+  PrepareFileChecksum(path.c_str());
   bool ok = true;
+  auto place = [&](size_t offset, const unsigned char* data, size_t size) {
+    if (bytes.size() < offset + size) bytes.resize(offset + size, 0);
+    std::memcpy(&bytes[offset], data, size);
+    ok = ok && WriteAt(file, static_cast<long>(offset), data, size);
+  };
   for (const Entry& entry : entries) {
     if (records.empty()) break;
     ToolbarRecord host;
@@ -97,14 +105,16 @@ bool PluginFilesCreator::ModifyToolbar(FormatIn& reader) {
       unsigned char size[4];
       Put32(size, entry.size);
       const std::vector<unsigned char> merged = SerializeToolbarRecord(*it, static_cast<int>(entry.size));
-      ok = ok && WriteAt(file, static_cast<long>(entry.offset), size, 4) &&
-           WriteAt(file, static_cast<long>(entry.offset + 4), merged.data(), merged.size());
+      place(entry.offset, size, 4);
+      place(entry.offset + 4, merged.data(), merged.size());
       records.erase(it);
       break;
     }
   }
 
   if (!records.empty()) {
+    std::fflush(file);
+    InstallerKillPoint("toolbars merged");
     std::vector<unsigned char> tail;
     for (const ToolbarRecord& record : records) {
       const int length = ToolbarRecordLength(record);
@@ -117,11 +127,13 @@ bool PluginFilesCreator::ModifyToolbar(FormatIn& reader) {
     if (bytes.size() < 4) end = 4;  // an empty or new file: the count, then the records
     unsigned char newCount[4];
     Put32(newCount, count + static_cast<uint32_t>(records.size()));
-    ok = ok && WriteAt(file, static_cast<long>(end), tail.data(), tail.size()) && WriteAt(file, 0, newCount, 4);
+    place(end, tail.data(), tail.size());
+    place(0, newCount, 4);
   }
   if (std::fclose(file) != 0) ok = false;
   if (!ok) return Failed(path);
-  UpdateFileChecksum(path.c_str());
+  InstallerKillPoint("toolbar file written");
+  UpdateFileChecksum(path.c_str(), ContentChecksum(bytes.data(), bytes.size()));
   return true;
 }
 
@@ -130,25 +142,32 @@ bool PluginFilesCreator::ModifyAccelerators(FormatIn& reader) {
   if (!FindSectionTarget(reader, "[ModifyAccelerators]", path)) return false;
   const std::vector<std::string> body = ReadBody(reader);
   std::vector<std::string> lines;
-  const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (exists && !ReadTextLines(path.c_str(), lines)) return Failed(path);
-  // The lines an interrupted run of this install appended already are not appended again.
-  if (HoldsBlock(lines, body)) return UpdateFileChecksum(path.c_str());
-  FILE* file = w32_fopen(path.c_str(), "a+b");
-  if (file == nullptr) return Failed(path);
-  // A last line without its line end would run into the first new line.
-  bool needsLineEnd = false;
-  if (std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) > 0 && std::fseek(file, -1, SEEK_END) == 0) {
-    const int last = std::fgetc(file);
-    needsLineEnd = last != '\n' && last != '\r';
+  std::string held;  // the file's bytes
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    FILE* in = w32_fopen(path.c_str(), "rb");
+    if (in == nullptr || !ReadTextLines(path.c_str(), lines)) {
+      if (in != nullptr) std::fclose(in);
+      return Failed(path);
+    }
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) held.append(chunk, got);
+    std::fclose(in);
   }
-  std::fseek(file, 0, SEEK_END);
-  std::string text = needsLineEnd ? "\r\n" : "";
+  // The lines an interrupted run of this install appended already are not appended again.
+  if (HoldsBlock(lines, body)) return UpdateFileChecksum(path.c_str(), ContentChecksum(held.data(), held.size()));
+  // A last line without its line end would run into the first new line.
+  std::string text = !held.empty() && held.back() != '\n' && held.back() != '\r' ? "\r\n" : "";
   for (const std::string& line : body) text += line + "\r\n";
+  PrepareFileChecksum(path.c_str());
+  FILE* file = w32_fopen(path.c_str(), "ab");
+  if (file == nullptr) return Failed(path);
   bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (std::fclose(file) != 0) ok = false;
   if (!ok) return Failed(path);
-  return UpdateFileChecksum(path.c_str());
+  InstallerKillPoint("accelerators appended");
+  held += text;
+  return UpdateFileChecksum(path.c_str(), ContentChecksum(held.data(), held.size()));
 }
 
 bool PluginFilesCreator::ModifySVStrings(FormatIn& reader) {
@@ -167,8 +186,10 @@ bool PluginFilesCreator::ModifySVStrings(FormatIn& reader) {
   }
   std::string text;
   for (const std::string& line : lines) text += line;
-  if (!ReplaceTextFile(path.c_str(), text)) return Failed(path);
-  return UpdateFileChecksum(path.c_str());
+  PrepareFileChecksum(path.c_str());
+  std::string written;
+  if (!ReplaceTextFile(path.c_str(), text, &written)) return Failed(path);
+  return UpdateFileChecksum(path.c_str(), ContentChecksum(written.data(), written.size()));
 }
 
 bool PluginFilesCreator::ModifyPanoramsIni(FormatIn& reader) {

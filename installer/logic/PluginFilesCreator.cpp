@@ -9,6 +9,7 @@
 #include "HostSettings.h"
 #include "InstalledFilesRegister.h"
 #include "InstallerProcess.h"
+#include "KillPoint.h"
 #include "Quillon.h"
 #include "TextFiles.h"
 #include "fs/fs.h"
@@ -145,8 +146,8 @@ bool PluginFilesCreator::FindSectionTarget(FormatIn& reader, const char* header,
   if (reader.Readln(target, sizeof target) != 1) return false;
   DeleteMarginsBlanks(target);
   // A target outside the work folder is never written (the install checks them all first).
-  if (!IsConfinedName(target)) return false;
-  path = workFolder_ + target;
+  if (!IsConfinedName(target) || NormalizeRelativeName(target).empty()) return false;
+  path = workFolder_ + NormalizeRelativeName(target);
   return true;
 }
 
@@ -154,8 +155,8 @@ bool PluginFilesCreator::ApplyPluginSections(FormatIn& reader) {
   char line[1024];
   if (workFolder_.empty() || reader.Readln(line, sizeof line) != 1) return false;
   DeleteMarginsBlanks(line);
-  if (!IsConfinedName(line)) return false;
-  const std::string listPath = workFolder_ + line;
+  if (!IsConfinedName(line) || NormalizeRelativeName(line).empty()) return false;
+  const std::string listPath = workFolder_ + NormalizeRelativeName(line);
 
   // A list that is there but can't be written ends the install; one that can't be created (its
   // folder missing) leaves the plug-in without sections, as before.
@@ -191,11 +192,16 @@ bool PluginFilesCreator::ApplyPluginSections(FormatIn& reader) {
   bool present = false;
   for (size_t at = held.find(record); at != std::string::npos && !present; at = held.find(record, at + 1))
     present = at == 0 || held[at - 1] == scrambledEnd;
+  if (!present) PrepareFileChecksum(listPath.c_str());
   bool written = present || (std::fseek(file, 0, SEEK_END) == 0 &&
                              std::fwrite(record.data(), 1, record.size(), file) == record.size());
   if (std::fclose(file) != 0) written = false;
   if (!written) return Failed(listPath);
-  UpdateFileChecksum(listPath.c_str());
+  if (!present) {
+    InstallerKillPoint("plug-in list appended");
+    held += record;
+  }
+  UpdateFileChecksum(listPath.c_str(), ContentChecksum(held.data(), held.size()));
 
   // Each handler in its order; a host file that can't be rewritten ends the sections there.
   ModifyMenu(reader, commandIds);

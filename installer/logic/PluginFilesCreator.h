@@ -54,6 +54,8 @@ class PluginFilesCreator {
   const std::string& workFolder() const { return workFolder_; }
   // The host file that could not be rewritten, which ended the sections (empty: none).
   const std::string& failedFile() const { return failedFile_; }
+  // Host files left as they were because they were damaged (the toolbar file).
+  const std::vector<std::string>& damagedFiles() const { return damagedFiles_; }
 
   // The setup file's headers of the modification sections, in the order they are applied.
   static const std::vector<const char*>& SectionHeaders();
@@ -69,6 +71,7 @@ class PluginFilesCreator {
   int pluginId_;
   std::set<std::string> keepFiles_;  // lower-cased, with backslashes
   std::string failedFile_;
+  std::vector<std::string> damagedFiles_;
 };
 
 // True when the lines occur in lines one after the other (each compared without its line end).

@@ -4,6 +4,7 @@
 
 #include "HostMenuResource.h"
 #include "InstalledFilesRegister.h"
+#include "KillPoint.h"
 #include "MenuItems.h"
 #include "PluginFilesCreator.h"
 #include "Quillon.h"
@@ -83,6 +84,8 @@ bool PluginFilesCreator::ModifyMenu(FormatIn& reader, const std::vector<int>& co
     }
   }
 
+  PrepareFileChecksum(path.c_str());
+  uint32_t written = 0;
   {
     Report out(path.c_str(), "wt");
     for (const auto& [popupName, list] : popups) {
@@ -91,8 +94,10 @@ bool PluginFilesCreator::ModifyMenu(FormatIn& reader, const std::vector<int>& co
     }
     out.Write("}\n");
     if (!out.Close()) return Failed(path);
+    InstallerKillPoint("menu file renamed");
+    written = ContentChecksum(out.Written().data(), out.Written().size());
   }
-  UpdateFileChecksum(path.c_str());
+  UpdateFileChecksum(path.c_str(), written);
   return true;
 }
 
@@ -114,6 +119,8 @@ bool PluginFilesCreator::ModifyToolbarsMenu(FormatIn& reader) {
       }
     }
   }
+  PrepareFileChecksum(path.c_str());
+  uint32_t written = 0;
   {
     Report out(path.c_str(), "wt");
     for (const MenuItem& item : section) {
@@ -126,8 +133,10 @@ bool PluginFilesCreator::ModifyToolbarsMenu(FormatIn& reader) {
     }
     out.Write("}\n");
     if (!out.Close()) return Failed(path);
+    InstallerKillPoint("menu file renamed");
+    written = ContentChecksum(out.Written().data(), out.Written().size());
   }
-  UpdateFileChecksum(path.c_str());
+  UpdateFileChecksum(path.c_str(), written);
   return true;
 }
 
@@ -146,13 +155,17 @@ bool PluginFilesCreator::ModifyPopupMenuFile(FormatIn& reader, const char* heade
   for (size_t i = 0; i < common; ++i) {
     if (section[i].flag != 0) host[i].flag = 1;
   }
+  PrepareFileChecksum(path.c_str());
+  uint32_t written = 0;
   {
     Report out(path.c_str(), "wt");
     WriteMenuItems(host, out);
     out.Write("}\n");
     if (!out.Close()) return Failed(path);
+    InstallerKillPoint("menu file renamed");
+    written = ContentChecksum(out.Written().data(), out.Written().size());
   }
-  UpdateFileChecksum(path.c_str());
+  UpdateFileChecksum(path.c_str(), written);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KillPoint.h"
 #include "fs/fs.h"
 
 bool IsFileReadable(const char* path) {
@@ -38,7 +39,7 @@ bool ReadTextLines(const char* path, std::vector<std::string>& lines) {
   return ok;
 }
 
-bool ReplaceTextFile(const char* path, const std::string& text) {
+bool ReplaceTextFile(const char* path, const std::string& text, std::string* written) {
   if (path == nullptr) return false;
   std::string bytes;
   bytes.reserve(text.size() + text.size() / 16);
@@ -52,8 +53,13 @@ bool ReplaceTextFile(const char* path, const std::string& text) {
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (std::fclose(file) != 0) ok = false;
   if (ok) ok = MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING) != FALSE;
-  if (!ok) DeleteFileA(temporary.c_str());
-  return ok;
+  if (!ok) {
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  InstallerKillPoint("text file renamed");
+  if (written != nullptr) *written = std::move(bytes);
+  return true;
 }
 
 void ReplaceNumberedLine(std::vector<std::string>& lines, int number, const std::string& newLine) {
@@ -92,6 +98,24 @@ bool IsConfinedName(const std::string& relative) {
         stem[3] <= '9')
       return false;
     if (end == text.size()) return true;
+    start = end + 1;
+  }
+}
+
+std::string NormalizeRelativeName(const std::string& relative) {
+  std::string out;
+  bool first = true;
+  size_t start = 0;
+  for (;;) {
+    size_t end = relative.find_first_of("\\/", start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string part = relative.substr(start, end - start);
+    if (part != ".") {
+      if (!first) out += '\\';
+      out += part;
+      first = false;
+    }
+    if (end == relative.size()) return out;
     start = end + 1;
   }
 }

@@ -10,8 +10,9 @@ bool IsFileReadable(const char* path);
 // and come back as "\n" (a line without an end keeps none); false when the file cannot be read.
 bool ReadTextLines(const char* path, std::vector<std::string>& lines);
 // Writes text with each "\n" as CR LF, every other byte as it is, to a temporary file beside path
-// and renames it over path; false when it cannot be written.
-bool ReplaceTextFile(const char* path, const std::string& text);
+// and renames it over path; false when it cannot be written. written, when given, receives the
+// bytes written.
+bool ReplaceTextFile(const char* path, const std::string& text, std::string* written = nullptr);
 // Replaces every line whose start reads as the integer number ("%d") with newLine.
 void ReplaceNumberedLine(std::vector<std::string>& lines, int number, const std::string& newLine);
 
@@ -20,6 +21,10 @@ void ReplaceNumberedLine(std::vector<std::string>& lines, int number, const std:
 // can't hold, no part ending in a dot or blank, and no device name (CON, PRN, AUX, NUL, COM1 to
 // COM9, LPT1 to LPT9, with or without an extension). "/" counts as a backslash.
 bool IsConfinedName(const std::string& relative);
+
+// The same name with "/" as "\\" and without its "." parts ("data\\.\\a.dat" and ".\\data\\a.dat" are
+// "data\\a.dat"), as the file system resolves it; empty when nothing else is left.
+std::string NormalizeRelativeName(const std::string& relative);
 
 // Deletes what an interrupted run left in the folder of path: the copy's temporary files
 // (".nuxcopy-*") and the rewrite's temporary file of path itself (path + ".~new").

@@ -100,10 +100,14 @@ class QUILLON_API Report {
   int Write(const char* format, ...) QUILLON_PRINTF(2, 3);
   // Completes the file; false when writing or renaming failed. Further calls do nothing.
   bool Close();
+  // The bytes written so far, as they are in the file (line ends included); for an appending
+  // report only the appended bytes.
+  const std::string& Written() const { return written_; }
 
  private:
   std::string path_;
   std::string writePath_;
+  std::string written_;
   FILE* file_ = nullptr;
   bool text_ = true;
   bool replace_ = true;

@@ -43,6 +43,7 @@ int Report::Write(const char* format, ...) {
     text.swap(out);
   }
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+  written_ += text;
   return needed < 0 ? 0 : needed;
 }
 

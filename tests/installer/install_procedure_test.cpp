@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -276,14 +277,93 @@ TEST_F(InstallTest, RefusalsShowTheirMessageAndChangeNothing) {
   }
 }
 
-TEST_F(InstallTest, FewerMessagesThanTheRefusalNeedsShowAnEmptyText) {
+TEST_F(InstallTest, FewerMessagesThanTheRefusalNeedsShowTheInstallersOwnReason) {
   const size_t from = setup_.find("m1\n");
   const size_t to = setup_.find("}\n", from);
   setup_.replace(from, to - from, "only\n");
-  SetSetting(true, "Plugins", "7");
+  const struct {
+    const char* what;
+    std::function<void(InstallTest&)> arrange;
+    std::string text;
+  } cases[] = {
+      {"-1 has its message", [](InstallTest& t) { t.DeleteSettingsKey(true); }, "only\n"},
+      {"-6 installed", [](InstallTest& t) { t.SetSetting(true, "Plugins", "7"); },
+       "Dieses Plugin ist bereits installiert.\n"},
+      {"-5 host running", [](InstallTest&) { SetHostRunningProbe([] { return true; }); },
+       "Dieses Plugin kann nicht installiert werden. Bitte beenden Sie erst Starvane 7.\n"},
+      {"-3 version", [](InstallTest& t) { t.WriteHost("SVStrings.txt", "1\t701\r\n5\t1\r\n15800\t1\r\n"); },
+       "Dieses Plugin kann nicht installiert werden. Es passt nicht zu dieser Version von Starvane 7.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetHostRunningProbe({});
+    SetSetting(true, "WorkDir", "C:\\Host");
+    SetSetting(true, "Plugins", "");
+    WriteHost("SVStrings.txt", "1\t700\r\n5\t1\r\n15800\t1\r\n");
+    ui_ = FakeUi{};
+    c.arrange(*this);
+    EXPECT_EQ(Run(), -1);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, c.text);
+  }
+  for (int result = -6; result <= -1; ++result) EXPECT_STRNE(RefusalReason(result), "") << result;
+}
+
+TEST_F(InstallTest, ReadOnlyRegisterEndsTheInstallBeforeAnythingChanges) {
+  ASSERT_TRUE(SetFileAttributesA("C:\\Host\\media\\files.dat", FILE_ATTRIBUTE_READONLY));
+  const auto before = HostSnapshot();
   EXPECT_EQ(Run(), -1);
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_EQ(ui_.messages[0].text, "\n");
+  EXPECT_EQ(ui_.messages[0].text,
+            "Die Datei C:\\Host\\media\\files.dat kann nicht ge\xE4ndert werden. Das Plugin wurde nicht installiert.");
+  EXPECT_EQ(ui_.messages[0].kind, InstallMessage::kError);
+  EXPECT_EQ(HostSnapshot(), before);
+  std::string value;
+  EXPECT_FALSE(GetSetting(true, "Plugins", value));
+  EXPECT_FALSE(GetSetting(false, "StartPlugins", value));
+  // Writable again, the same install goes through.
+  SetFileAttributesA("C:\\Host\\media\\files.dat", FILE_ATTRIBUTE_NORMAL);
+  ui_ = FakeUi{};
+  EXPECT_EQ(Run(), 0);
+}
+
+// A "." part names the file the file system reaches: the register's pair of that file is the one
+// that changes, and no pair is added under another id.
+TEST_F(InstallTest, DotPartsInNamesReachTheRegisteredFile) {
+  SetFile("files.txt", "data\\.\\kart.dat\n.\\data\\sub\\new.dat\n./data/./patched.dat\tupdate\n");
+  setup_.replace(setup_.find("[ModifyMenu]\nmenu.txt\n"), 22, "[ModifyMenu]\n.\\menu.txt\n");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadHost("data\\kart.dat"), "new kart");
+  EXPECT_EQ(ReadHost("data\\patched.dat"), "base+patch");
+  EXPECT_EQ(ui_.steps, (std::vector<std::string>{"data\\kart.dat", "data\\sub\\new.dat", "data\\patched.dat"}));
+  const auto pairs = ReadRegisterPairs();
+  std::map<int32_t, uint32_t> sums(pairs.begin(), pairs.end());
+  EXPECT_EQ(sums.size(), pairs.size());
+  EXPECT_EQ(sums, (std::map<int32_t, uint32_t>{
+                      {RegisterFileId("data\\kart.dat"), Checksum("new kart")},
+                      {RegisterFileId("data\\patched.dat"), Checksum("base+patch")},
+                      {RegisterFileId("media\\plugins.dat"), Checksum(ReadHost("media\\plugins.dat"))},
+                      {RegisterFileId("menu.txt"), Checksum(ReadHost("menu.txt"))},
+                      {RegisterFileId("svstrings.txt"), Checksum(ReadHost("SVStrings.txt"))},
+                  }));
+  EXPECT_EQ(RegisterFileId("data\\.\\kart.dat"), RegisterFileId("data\\kart.dat"));
+  EXPECT_EQ(RegisterFileId(".\\Data/KART.dat"), RegisterFileId("data\\kart.dat"));
+}
+
+// A toolbar file the installer cannot read is left as it is, and the closing message says so.
+TEST_F(InstallTest, DamagedToolbarFileIsNamedInTheClosingMessage) {
+  setup_ += "[ModifyToolbar]\ntoolbar.dat\nAtlas\n1\n1 2 3\n0\n0\n-31\n}\n";
+  const std::string damaged = std::string("\x01\0\0\0\x07\0\0\0", 8) + "1234567";  // a record of size 7
+  WriteHost("toolbar.dat", damaged);
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadHost("toolbar.dat"), damaged);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, "text 102\nDie Datei c:\\host\\toolbar.dat ist besch\xE4" "digt. Die Schaltfl\xE4"
+                                  "chen des Plugins fehlen in der Symbolleiste.");
+  EXPECT_EQ(ui_.messages[0].kind, InstallMessage::kWarning);
+  std::string value;
+  ASSERT_TRUE(GetSetting(true, "Plugins", value));
+  EXPECT_EQ(value, " 7");
 }
 
 TEST_F(InstallTest, PatchThatWritesNothingLeavesTheTargetAndHalts) {
@@ -307,6 +387,25 @@ TEST_F(InstallTest, FailedCopyHaltsAndRecordsNothing) {
   std::string value;
   EXPECT_FALSE(GetSetting(true, "Plugins", value));
   EXPECT_FALSE(HostExists("media\\plugins.dat"));
+}
+
+// An install stopped after its patch was applied (here by a file missing from the plug-in): the
+// run after it copies again but never patches the patched file a second time, and the register
+// matches both times.
+TEST_F(InstallTest, RunAfterAStoppedInstallNeverPatchesTwice) {
+  SetFile("files.txt", "data\\patched.dat\tupdate\ndata\\not_in_plugin.dat\n");
+  EXPECT_THROW(Run(), HaltError);
+  EXPECT_EQ(ReadHost("data\\patched.dat"), "base+patch");
+  auto sums = [this] {
+    const auto pairs = ReadRegisterPairs();
+    return std::map<int32_t, uint32_t>(pairs.begin(), pairs.end());
+  };
+  EXPECT_EQ(sums()[RegisterFileId("data\\patched.dat")], Checksum("base+patch"));
+  SetFile("files.txt", "data\\patched.dat\tupdate\ndata\\kart.dat\n");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadHost("data\\patched.dat"), "base+patch");
+  EXPECT_EQ(sums()[RegisterFileId("data\\patched.dat")], Checksum("base+patch"));
+  EXPECT_FALSE(HostExists("media\\files.dat.journal"));  // finished: nothing left to remember
 }
 
 TEST_F(InstallTest, EmptyFileListStillInstallsWithRange100) {
@@ -338,6 +437,9 @@ TEST_F(InstallTest, NamesReachingOutsideTheirFolderStopTheInstallBeforeAnythingI
       {"list name on another drive", "files.txt:data\\kart.dat\n", "data\\kart.dat\nD:escaped.dat\n"},
       {"list name a device", "files.txt:data\\kart.dat\n", "data\\kart.dat\ndata\\NUL.dat\n"},
       {"list name with slashes", "files.txt:data\\kart.dat\n", "data\\kart.dat\ndata/../../escaped.dat\n"},
+      {"list name ending in a dot", "files.txt:data\\kart.dat\n", "data\\kart.dat\ndata\\escaped.dat.\n"},
+      {"list name of dots only", "files.txt:data\\kart.dat\n", "data\\kart.dat\n.\\.\n"},
+      {"section target of dots only", "[ModifyMenu]\nmenu.txt\n", "[ModifyMenu]\n.\n"},
       {"section target climbs", "[ModifyMenu]\nmenu.txt\n", "[ModifyMenu]\n..\\menu_out.txt\n"},
       {"string table elsewhere", "[ModifySVStrings]\nSVStrings.txt\n", "[ModifySVStrings]\nC:\\Windows\\SVStrings.txt\n"},
       {"plug-in list climbs", "media\\plugins.dat\n", "..\\plugins.dat\n"},

@@ -156,13 +156,21 @@ TEST_F(ToolbarSectionTest, DamagedHostFilesAreLeftAlone) {
       Le32(1) + Le32(20) + std::string(20, '\0'),            // record smaller than its head
       Le32(2) + Entry(1, {6}, "Main"),                       // count larger than the entries
       Le32(0xFFFFFFFF),                                      // a negative count
+      Le32(1) + Le32(7) + "1234567",                         // a record of size 7
+      Le32(1) + Le32(0xFFFFFFF0) + Entry(1, {6}, "Main"),    // a negative size
+      Le32(2) + Entry(1, {6}, "Main") + Le32(1000) + "abc",  // a size past the end
+      std::string("\x01\0", 2),                             // not even a whole count
   };
+  size_t named = 0;
   for (const std::string& bytes : cases) {
     WriteHost("toolbar.dat", bytes);
     ASSERT_EQ(setup->SearchString("[ModifyToolbar]", 1, 0), 1);
     EXPECT_FALSE(creator.ModifyToolbar(*setup));
     EXPECT_EQ(ReadHost("toolbar.dat"), bytes);
+    ASSERT_EQ(creator.damagedFiles().size(), ++named);
+    EXPECT_EQ(creator.damagedFiles().back(), "c:\\host\\toolbar.dat");
   }
+  EXPECT_TRUE(creator.failedFile().empty());
 }
 
 }  // namespace
