@@ -427,7 +427,26 @@ void LikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     int bytes = sqlite3_value_bytes16(v);
     return std::u16string_view(static_cast<const char16_t*>(p), size_t(bytes) / 2);
   };
-  sqlite3_result_int(ctx, LikeMatch(text(argv[0]), text(argv[1])) ? 1 : 0);
+  // The pattern is compiled once a statement (SQLite keeps it with the argument while the
+  // argument stays the same).
+  struct Compiled {
+    bool literal = false;
+    std::u16string text;
+    std::shared_ptr<const LikePattern> pattern;
+  };
+  auto* compiled = static_cast<Compiled*>(sqlite3_get_auxdata(ctx, 1));
+  std::unique_ptr<Compiled> made;
+  if (!compiled) {
+    made = std::make_unique<Compiled>();
+    const std::u16string_view pattern = text(argv[1]);
+    made->literal = LikeLiteral(pattern, made->text);
+    if (!made->literal) made->pattern = CompileLike(pattern);
+    compiled = made.get();
+  }
+  const std::u16string_view value = text(argv[0]);
+  const bool match = compiled->literal ? nux::Collate(value, compiled->text) == 0 : LikeMatch(value, *compiled->pattern);
+  if (made) sqlite3_set_auxdata(ctx, 1, made.release(), [](void* p) { delete static_cast<Compiled*>(p); });
+  sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
 // The order of text: compares the UTF-8 forms in the general language order, without case.

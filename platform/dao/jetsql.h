@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,10 @@ std::string QuoteText(std::u16string_view text);
 
 // The engine's LIKE: true when the value matches the pattern, without case.
 bool LikeMatch(std::u16string_view value, std::u16string_view pattern);
+// The same with a pattern compiled once, for matching many values.
+struct LikePattern;
+std::shared_ptr<const LikePattern> CompileLike(std::u16string_view pattern);
+bool LikeMatch(std::u16string_view value, const LikePattern& pattern);
 // The text a pattern stands for when it has no wildcards ([*] and the like are literal
 // characters); false when it has some.
 bool LikeLiteral(std::u16string_view pattern, std::u16string& literal);

@@ -254,7 +254,24 @@ TEST(JetLike, PatternsMatchAsTheEngineDoes) {
       {u"Ärger", u"ärger", true},         {u"ÉCLIPSE", u"é*", true},       {u"Eclipse", u"é*", false},
       {u"Øresund", u"ø?esund", true},     {u"Arger", u"ärger", false},     {u"ä", u"[a-z]", true},
       {u"Ä", u"[!a-z]", false},           {u"5", u"[a-z]", false},         {u"Straße", u"STRA?E", true},
-      {u"STRASSE", u"straße", false},  {u"STRAẞE", u"straße", true},     {u"Ǆ", u"ǆ", true},
+      {u"STRASSE", u"straße", true},      {u"STRAẞE", u"straße", true},     {u"Ǆ", u"ǆ", true},
+      // ß is ss in plain characters (and [ß], which is the character ß), and one character for
+      // '?' and sets.
+      {u"STRASSE", u"straße*", true},     {u"Straße", u"*SS*", true},       {u"Straße", u"stras?e", false},
+      {u"Straße", u"stra[r-t]e", true},  {u"Strasse", u"stra[ß-ß]e", false},
+      {u"Straße", u"stra[ß]e", true},     {u"Strasse", u"stra[ß]e", true}, {u"Großer Hund", u"*GROSSER*", true},
+      // Decomposed text matches as composed, in the value and in the pattern.
+      {u"A\u0308rger", u"ä?ger", true},   {u"A\u0308rger", u"a*", false},  {u"Ärger", u"a\u0308r*", true},
+      // Characters the order of text ignores count, in the equality and in its widened form.
+      {u"ab", u"a\x07b", false},          {u"ab", u"a\x07b*", false},      {u"a\x07b", u"a\x07b", true},
+      {u"a\x07b", u"a\x07b*", true},      {u"", u"\x7f", false},           {u"", u"\x7f*", false},
+      {u"\x7f", u"\x7f", true},           {u"\x7f", u"\x01", false},       {u"a\u00ADb", u"ab", false},
+      // '#' is every digit 0-9 and nothing else; '-' first or last in a set is itself.
+      {u"0", u"#", true},  {u"1", u"#", true},  {u"2", u"#", true},  {u"3", u"#", true},  {u"4", u"#", true},
+      {u"5", u"#", true},  {u"6", u"#", true},  {u"7", u"#", true},  {u"8", u"#", true},  {u"9", u"#", true},
+      {u"x", u"#", false}, {u"/", u"#", false}, {u":", u"#", false}, {u"12", u"#", false}, {u"\u0663", u"#", false},
+      {u"a", u"[a-]", true},              {u"-", u"[a-]", true},              {u"b", u"[a-]", false},
+      {u"-", u"[-a]", true},              {u"b", u"[!a-]", true},             {u"-", u"[!a-]", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(nux::dao::LikeMatch(c.value, c.pattern), c.match)
