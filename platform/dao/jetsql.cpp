@@ -820,6 +820,7 @@ Statement ParseInsert(Parser& p) {
       std::u16string c = p.ColumnName();
       if (c.empty()) ThrowJet(kErrSyntaxInInsert, error);
       columns += (columns.empty() ? "" : ", ") + QuoteName(c);
+      st.writeColumns.push_back(c);
     } while (p.Op(u","));
     if (!p.Op(u")")) ThrowJet(kErrSyntaxInInsert, error);
   }
@@ -828,6 +829,7 @@ Statement ParseInsert(Parser& p) {
   do {
     Value v = ClauseExpression(p, [&] { return p.Expression(); });
     values += (values.empty() ? "" : ", ") + v.sql;
+    st.writeValues.push_back(v.sql);
   } while (p.Op(u","));
   if (!p.Op(u")")) ThrowJet(kErrSyntaxInInsert, error);
   ExpectEnd(p);
@@ -849,8 +851,11 @@ Statement ParseUpdate(Parser& p) {
     if (c.empty() || !p.Op(u"=")) ThrowJet(kErrSyntaxInUpdate, error);
     Value v = ClauseExpression(p, [&] { return p.Expression(); });
     sets += (sets.empty() ? "" : ", ") + QuoteName(c) + " = " + v.sql;
+    st.writeColumns.push_back(c);
+    st.writeValues.push_back(v.sql);
   } while (p.Op(u","));
   std::string where = WhereClause(p);
+  st.writeWhere = where;
   ExpectEnd(p);
   st.reusable = p.reusable;
   st.params = std::move(p.params);
@@ -1170,6 +1175,29 @@ std::vector<Literal> ReuseParams(const Statement& model, const std::vector<std::
     }
   }
   return params;
+}
+
+std::string WriteSql(const Statement& st, const char* check, const std::vector<std::u16string>& tableColumns,
+                     const std::string* (*declOf)(const void* context, std::u16string_view column),
+                     const void* context) {
+  const bool named = !st.writeColumns.empty();
+  auto value = [&](size_t k) {
+    const std::u16string* column = named ? &st.writeColumns[k] : (k < tableColumns.size() ? &tableColumns[k] : nullptr);
+    const std::string* decl = column ? declOf(context, *column) : nullptr;
+    if (!decl) return st.writeValues[k];
+    return std::string(check) + "(" + st.writeValues[k] + ", " + QuoteText(nux::FromUtf8(*decl)) + ")";
+  };
+  std::string list;
+  if (st.kind == Statement::Insert) {
+    for (size_t k = 0; k < st.writeValues.size(); ++k) list += (k ? ", " : "") + value(k);
+    std::string columns;
+    for (size_t k = 0; k < st.writeColumns.size(); ++k) columns += (k ? ", " : "") + QuoteName(st.writeColumns[k]);
+    return "INSERT INTO " + QuoteName(st.table) + (named ? " (" + columns + ")" : "") + " VALUES (" + list + ")";
+  }
+  for (size_t k = 0; k < st.writeValues.size(); ++k) {
+    list += (k ? ", " : "") + QuoteName(st.writeColumns[k]) + " = " + value(k);
+  }
+  return "UPDATE " + QuoteName(st.table) + " SET " + list + st.writeWhere;
 }
 
 Criteria TranslateCriteria(std::u16string_view criteria) {

@@ -64,6 +64,7 @@ enum : long {
   kErrSyntaxInCreateTable = 3290,
   kErrSyntaxInIndex = 3289,
   kErrUnrecognizedFormat = 3343,
+  kErrNumericOverflow = 3349,
   kErrQueryTooComplex = 3360,
   kErrTypeConversion = 3421,
   kErrObjectInvalid = 3420,
@@ -106,6 +107,12 @@ struct Statement {
   // the columns (rowid first), so that the first record needs no second query; else empty.
   std::string keysWithColumnsSql;
   std::vector<std::string> more;  // further statements (the indexes of CREATE TABLE)
+  // Insert and Update: the columns written (Insert without a list: none, the table's columns
+  // in their order) and each one's value as SQL, so that the database can check every value
+  // against its column's declaration (WriteSql).
+  std::vector<std::u16string> writeColumns;
+  std::vector<std::string> writeValues;
+  std::string writeWhere;  // Update: its " WHERE ..." clause
   std::vector<Literal> params;    // of `sql`
   bool reusable = false;          // every value is a parameter that comes from the text
   bool Writes() const { return kind != Select; }
@@ -130,6 +137,14 @@ std::u16string ShapeOf(std::u16string_view jetSql, std::vector<std::u16string>& 
 char16_t PatternMark(std::u16string_view text);
 // The parameters of `model` (a reusable statement) for the values of another text of its shape.
 std::vector<Literal> ReuseParams(const Statement& model, const std::vector<std::u16string>& values);
+
+// The SQL of an Insert or Update whose every value passes through `check` (the name of an SQL
+// function taking the value and its column's declaration) when its column's declaration is
+// known: `declOf` gives it for a column name (nullptr: unknown, the value goes unchecked), and
+// `tableColumns` are the table's columns in order, for an Insert without a column list.
+std::string WriteSql(const Statement& st, const char* check, const std::vector<std::u16string>& tableColumns,
+                     const std::string* (*declOf)(const void* context, std::u16string_view column),
+                     const void* context);
 
 // Translates a criteria expression (FindFirst) into an SQLite expression.
 struct Criteria {
