@@ -595,9 +595,22 @@ class Parser {
     throw ExprFail{false, {}};
   }
 
+  // The engine's aggregate functions. Recordsets here are dynasets over a table's records,
+  // which a total of several records is not: they are refused as the engine refuses a
+  // function it does not offer, by name, wherever they stand (COUNT(*) too).
+  static bool IsAggregate(std::u16string_view name) {
+    static const char* const aggregates[] = {"AVG", "COUNT", "FIRST", "LAST", "MAX", "MIN",
+                                             "STDEV", "STDEVP", "SUM", "VAR", "VARP"};
+    for (const char* a : aggregates) {
+      if (EqualNoCase(name, a)) return true;
+    }
+    return false;
+  }
+
   // The few functions of the dialect that map straight onto SQLite's.
   Value Function() {
     std::u16string name = Next().text;
+    if (IsAggregate(name)) throw ExprFail{false, name};
     Op(u"(");
     std::vector<std::string> args;
     if (!IsOp(u")")) {
@@ -694,7 +707,7 @@ std::string WhereClause(Parser& p, bool* equality = nullptr) {
     Value v = p.Expression();
     // The condition must end the statement or meet its ORDER BY: what follows is a missing
     // operator, or the rest of a string that a quote in a value cut short.
-    if (!p.AtEnd() && !p.IsOp(u";") && !p.IsKeyword("ORDER")) {
+    if (!p.AtEnd() && !p.IsOp(u";") && !p.IsKeyword("ORDER") && !p.IsKeyword("GROUP") && !p.IsKeyword("HAVING")) {
       for (size_t k = 0; p.Peek(k).kind != Tok::End; ++k) {
         if (p.Peek(k).kind == Tok::BadString) throw ExprFail{true, {}};
       }
@@ -770,6 +783,10 @@ Statement ParseSelect(Parser& p) {
   }
   bool byOneValue = false;
   std::string where = WhereClause(p, &byOneValue);
+  if (p.IsKeyword("GROUP") || p.IsKeyword("HAVING")) {
+    // Groups are totals of several records, which a dynaset does not hold (see IsAggregate).
+    ThrowJet(kErrSyntaxInSelect, u"GROUP BY and HAVING are not supported by dynasets of this database layer.");
+  }
   std::string order;
   bool ordered = p.IsKeyword("ORDER");
   if (p.Keyword("ORDER")) {
@@ -779,7 +796,8 @@ Statement ParseSelect(Parser& p) {
       Value v;
       try {
         v = p.Expression();
-      } catch (const ExprFail&) {
+      } catch (const ExprFail& f) {
+        if (!f.function.empty()) ThrowJet(kErrUndefinedFunction, u"Undefined function '" + f.function + u"' in expression.");
         ThrowJet(kErrSyntaxInOrderBy, u"Syntax error in ORDER BY clause.");
       }
       bool desc = false;
