@@ -3,11 +3,16 @@
 // A small parser reads the engine's SQL (tokens, expressions, SELECT, INSERT, UPDATE, DELETE,
 // CREATE/DROP TABLE and INDEX) and writes the SQLite statements that do the same:
 //  - names may be [bracketed]; table and column names have no case;
-//  - LIKE uses the engine's wildcards: * any text, ? one character, # one digit, [abc], [a-z],
-//    [!...]; it compares without case, % and _ are plain characters, and NULL matches nothing;
-//    a pattern without wildcards becomes an equality, so that an index answers it;
+//  - LIKE uses the engine's wildcards: * any text, ? one character, # one digit 0-9, [abc],
+//    [a-z], [!...] (a '-' first or last in a set is itself); it compares without case, % and _
+//    are plain characters, and NULL matches nothing; a pattern without wildcards becomes an
+//    equality, so that an index answers it, and agrees with the wildcards' own matching (what
+//    'abc' finds, 'abc*' finds too);
 //  - =, <>, <, <=, >, >=, BETWEEN, IN and ORDER BY compare texts in the order of kTextCollation:
-//    without case for every letter, with accents kept apart;
+//    without case for every letter, with accents kept apart, "ß" as "ss", decomposed letters as
+//    composed ones; texts are equal only when their foldings are (nux::Collate);
+//  - INSERT and UPDATE check each value against its column's declaration (WriteSql);
+//  - the aggregate functions and GROUP BY are refused: a dynaset holds a table's records;
 //  - 'text' and "text" are strings, #date# literals are dates, TRUE is -1;
 //  - & joins texts, \ divides whole numbers, MOD is the remainder.
 // A SELECT becomes two queries: one for the row ids of the records it selects, in its order,
