@@ -320,10 +320,13 @@ int Collate(std::u16string_view a, std::u16string_view b) {
     const int r = CollatorOrder(a, b);
     return r != 0 ? r : AsciiFoldedOrder(a, b);
   }
-  const std::u16string fa = MatchForm(a), fb = MatchForm(b);
-  const int r = CollatorOrder(fa, fb);
+  return CollateFolded(MatchForm(a), MatchForm(b));
+}
+
+int CollateFolded(std::u16string_view a, std::u16string_view b) {
+  const int r = CollatorOrder(a, b);
   if (r != 0) return r;
-  const int c = fa.compare(fb);
+  const int c = a.compare(b);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

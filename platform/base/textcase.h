@@ -68,6 +68,8 @@ char16_t FoldChar(char16_t c);
 // <0, 0, >0 in the general order, case-insensitive and accent-sensitive.
 int Collate(std::u16string_view a, std::u16string_view b);
 int CollateUtf8(std::string_view a, std::string_view b);
+// Collate for texts already folded by FoldCase (what a matcher holds): the same order, no copies.
+int CollateFolded(std::u16string_view a, std::u16string_view b);
 // The collation's sort key of a text: keys compare (as byte strings, memcmp order) exactly as
 // Collate compares their texts.
 std::string CollationKey(std::u16string_view s);

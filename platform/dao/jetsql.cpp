@@ -1247,6 +1247,8 @@ struct PatternItem {
   std::u16string text;  // Text: the run folded
   bool negate = false;
   std::vector<std::pair<std::u16string, std::u16string>> ranges;  // the lower bound first
+  // Set: whether each ASCII character is in it (the negation applied), decided once.
+  std::vector<bool> ascii;
 };
 
 }  // namespace
@@ -1259,10 +1261,11 @@ namespace {
 
 // Is the character g (a folded group) within lo..hi in the order of text? A range of letters
 // holds their accented forms too ("ä" is in [a-z]), as the engine's order has them there.
+// All three are folded already.
 bool InRange(std::u16string_view g, const std::u16string& lo, const std::u16string& hi) {
   if (g == lo || g == hi) return true;
-  if (lo == hi) return nux::Collate(g, lo) == 0;
-  return nux::Collate(g, lo) >= 0 && nux::Collate(g, hi) <= 0;
+  if (lo == hi) return false;  // equal texts have equal foldings
+  return nux::CollateFolded(g, lo) >= 0 && nux::CollateFolded(g, hi) <= 0;
 }
 
 std::u16string FoldedChar(char16_t c) { return nux::FoldCase(std::u16string_view(&c, 1)); }
@@ -1272,7 +1275,7 @@ std::vector<PatternItem> CompilePattern(std::u16string_view p) {
   std::u16string run;  // plain characters not yet folded
   auto endRun = [&] {
     if (run.empty()) return;
-    PatternItem item{PatternItem::Text, nux::FoldCase(run), false, {}};
+    PatternItem item{PatternItem::Text, nux::FoldCase(run), false, {}, {}};
     run.clear();
     if (!item.text.empty()) out.push_back(std::move(item));
   };
@@ -1294,7 +1297,7 @@ std::vector<PatternItem> CompilePattern(std::u16string_view p) {
       continue;
     }
     endRun();
-    PatternItem item{PatternItem::One, {}, false, {}};
+    PatternItem item{PatternItem::One, {}, false, {}, {}};
     if (c == u'*') {
       if (!out.empty() && out.back().kind == PatternItem::Any) continue;
       item.kind = PatternItem::Any;
@@ -1308,11 +1311,12 @@ std::vector<PatternItem> CompilePattern(std::u16string_view p) {
         item.negate = true;
         ++j;
       }
+      // A '-' that stands first or last in the set is the character itself.
       for (; j < close; ++j) {
         std::u16string lo = FoldedChar(p[j]);
         if (j + 2 < close && p[j + 1] == u'-') {
           std::u16string hi = FoldedChar(p[j + 2]);
-          if (nux::Collate(hi, lo) < 0) std::swap(lo, hi);
+          if (nux::CollateFolded(hi, lo) < 0) std::swap(lo, hi);
           item.ranges.push_back({lo, hi});
           j += 2;
         } else {
@@ -1320,6 +1324,13 @@ std::vector<PatternItem> CompilePattern(std::u16string_view p) {
         }
       }
       i = close;
+      item.ascii.resize(128);
+      for (char16_t a = 0; a < 128; ++a) {
+        const std::u16string_view g(&a, 1);
+        bool in = false;
+        for (const auto& r : item.ranges) in = in || InRange(g, r.first, r.second);
+        item.ascii[a] = in != item.negate;
+      }
     }
     out.push_back(std::move(item));
   }
@@ -1356,6 +1367,7 @@ size_t Step(const PatternItem& item, const FoldedValue& v, size_t si) {
     case PatternItem::One: return e;
     case PatternItem::Digit: return g.size() == 1 && g[0] >= u'0' && g[0] <= u'9' ? e : npos;
     case PatternItem::Set: {
+      if (g.size() == 1 && g[0] < 128) return item.ascii[g[0]] ? e : npos;
       bool in = false;
       for (const auto& r : item.ranges) {
         if (InRange(g, r.first, r.second)) {

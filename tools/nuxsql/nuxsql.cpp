@@ -127,7 +127,8 @@ void RunSelect(CDaoDatabase& db, const std::u16string& sql, std::string& out) {
     for (short k = 0; k < fields; ++k) {
       CDaoFieldInfo info;
       rs.GetFieldInfo(k, info);
-      header += (k ? "\t" : "") + nux::ToUtf8(info.m_strName.GetString());
+      if (k) header += '\t';
+      header += nux::ToUtf8(info.m_strName.GetString());
     }
     out += header + "\n";
     while (!rs.IsEOF()) {
@@ -135,7 +136,8 @@ void RunSelect(CDaoDatabase& db, const std::u16string& sql, std::string& out) {
       for (short k = 0; k < fields; ++k) {
         COleVariant value;
         rs.GetFieldValue(k, value);
-        line += (k ? "\t" : "") + FieldText(value);
+        if (k) line += '\t';
+        line += FieldText(value);
       }
       out += line + "\n";
       rs.MoveNext();
