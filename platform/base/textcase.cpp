@@ -232,7 +232,11 @@ std::u16string FoldCase(std::u16string_view s, std::vector<size_t>* sourceIndex)
     char16_t c = s[i];
     if (c < 0x80 && (composed || i + 1 >= s.size() || s[i + 1] < 0x80)) {
       out.push_back((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c);  // the common case, without ICU
-    } else if (composed) {
+      if (sourceIndex) sourceIndex->push_back(i);
+      ++i;
+      continue;
+    }
+    if (composed) {
       FoldUnits(s.data() + i, len, out);
     } else {
       // The segment runs to the next character that starts one.

@@ -1388,10 +1388,17 @@ bool MatchCompiled(const std::vector<PatternItem>& pat, const FoldedValue& v) {
   const size_t n = v.units.size();
   size_t pi = 0, si = 0;
   size_t starP = npos, starS = 0;
+  // After a '*', a run of plain characters can only match where its text stands: the places
+  // between are skipped.
+  auto seek = [&](size_t from) {
+    if (pi >= pat.size() || pat[pi].kind != PatternItem::Text) return from;
+    return v.units.find(pat[pi].text, from);
+  };
   for (;;) {
     if (pi < pat.size() && pat[pi].kind == PatternItem::Any) {
       starP = pi++;
-      starS = si;
+      starS = si = seek(si);
+      if (si == npos) return false;
       continue;
     }
     if (pi == pat.size()) {
@@ -1406,7 +1413,8 @@ bool MatchCompiled(const std::vector<PatternItem>& pat, const FoldedValue& v) {
     }
     if (starP == npos || starS >= n) return false;
     pi = starP + 1;
-    si = ++starS;
+    si = starS = seek(starS + 1);
+    if (si == npos) return false;
   }
 }
 

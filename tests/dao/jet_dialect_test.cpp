@@ -268,7 +268,8 @@ TEST(JetLike, PatternsMatchAsTheEngineDoes) {
       {u"d", u"[a-c]", false},            {u"d", u"[!a-c]", true},         {u"a*b", u"a[*]b", true},
       {u"axb", u"a[*]b", false},          {u"100%", u"100%", true},        {u"100x", u"100%", false},
       {u"a_b", u"a_b", true},             {u"axb", u"a_b", false},         {u"aaab", u"*a*b", true},
-      {u"abcabd", u"*abd", true},         {u"mississippi", u"*sip*", true}, {u"[x", u"[x", true},
+      {u"abcabd", u"*abd", true},         {u"abab", u"*ab", true},           {u"ab", u"*ab*ab", false},
+      {u"xaxbxc", u"*x?*c", true},        {u"Fuß Fuss", u"*SS*ß", true},     {u"Fuß", u"*S", false},         {u"mississippi", u"*sip*", true}, {u"[x", u"[x", true},
       // Every letter has its case; accents are kept apart; ranges follow the order of text.
       {u"Ärger", u"ärger", true},         {u"ÉCLIPSE", u"é*", true},       {u"Eclipse", u"é*", false},
       {u"Øresund", u"ø?esund", true},     {u"Arger", u"ärger", false},     {u"ä", u"[a-z]", true},
