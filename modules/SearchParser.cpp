@@ -18,26 +18,49 @@ bool IsAndOr(const CString& token) { return token == kAnd || token == kOr; }
 // What parts words: the blank, tab, CR, LF and the non-breaking space.
 bool IsSeparator(WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x00A0; }
 
-// While the query is normalised, brackets inside a closed phrase stand in for themselves as
-// characters no one types, so that they stay part of the phrase's text.
-constexpr WCHAR kPhraseOpen = 0xE000;
-constexpr WCHAR kPhraseClose = 0xE001;
+// While the query is normalised, brackets inside a closed phrase must stay part of the
+// phrase's text. Each is written as two characters, an escape and a digit ("1" for "(", "2"
+// for ")"), and an escape character the user typed is written as the escape and "0": no typed
+// text is ever read back as a bracket, and every typed character comes back as it was. The
+// normalisation moves blanks and brackets only, so it never parts an escape from its digit.
+constexpr WCHAR kEscape = 0xE000;
 
 void ShieldPhraseBrackets(CString& text) {
+  std::vector<bool> inPhrase(size_t(text.GetLength()), false);
   for (int open = text.Find(u'"'); open >= 0;) {
     const int close = text.Find(u'"', open + 1);
     if (close < 0) break;
-    for (int i = open + 1; i < close; ++i) {
-      if (text[i] == u'(') text.SetAt(i, kPhraseOpen);
-      if (text[i] == u')') text.SetAt(i, kPhraseClose);
-    }
+    for (int i = open + 1; i < close; ++i) inPhrase[size_t(i)] = true;
     open = text.Find(u'"', close + 1);
   }
+  CString out;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const WCHAR c = text[i];
+    if (c == kEscape) {
+      out += kEscape;
+      out += u'0';
+    } else if (inPhrase[size_t(i)] && (c == u'(' || c == u')')) {
+      out += kEscape;
+      out += c == u'(' ? u'1' : u'2';
+    } else {
+      out += c;
+    }
+  }
+  text = out;
 }
 
 void UnshieldPhraseBrackets(CString& text) {
-  text.Replace(kPhraseOpen, u'(');
-  text.Replace(kPhraseClose, u')');
+  CString out;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const WCHAR c = text[i];
+    if (c == kEscape && i + 1 < text.GetLength()) {
+      const WCHAR d = text[++i];
+      out += d == u'1' ? u'(' : d == u'2' ? u')' : kEscape;
+    } else {
+      out += c;
+    }
+  }
+  text = out;
 }
 
 int CountOf(const CString& text, WCHAR ch) {

@@ -3,6 +3,8 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/unorm.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -60,6 +62,52 @@ void FoldUnits(const char16_t* s, size_t len, std::u16string& out) {
     return;
   }
   out.append(buffer, size_t(n));
+}
+
+// ---- composed form (NFC) -------------------------------------------------------------
+// Text is matched and ordered in its composed form: "a" + combining diaeresis is "ä". The
+// normaliser works segment by segment (a segment starts at a character that never combines
+// with what stands before it), so a segment's result can be mapped back to where it began.
+
+const UNormalizer2* Nfc() {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* n = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status) || n == nullptr) throw std::runtime_error("the text normaliser is not available");
+  return n;
+}
+
+bool IsAsciiText(std::u16string_view s) {
+  for (char16_t c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// True when the text is already composed (the common case: no copy is made).
+bool IsComposed(std::u16string_view s) {
+  if (IsAsciiText(s)) return true;
+  UErrorCode status = U_ZERO_ERROR;
+  const UBool yes = unorm2_isNormalized(Nfc(), s.data(), int32_t(s.size()), &status);
+  return U_SUCCESS(status) && yes;
+}
+
+// The composed form of one segment (a lone surrogate and anything ICU refuses stay as they are).
+void ComposeUnits(const char16_t* s, size_t len, std::u16string& out) {
+  char16_t buffer[64];
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = unorm2_normalize(Nfc(), s, int32_t(len), buffer, 64, &status);
+  if (U_SUCCESS(status) && n >= 0 && n <= 64) {
+    out.append(buffer, size_t(n));
+    return;
+  }
+  std::u16string big(size_t(n > 0 ? n : 0), u'\0');
+  status = U_ZERO_ERROR;
+  n = unorm2_normalize(Nfc(), s, int32_t(len), big.data(), int32_t(big.size()), &status);
+  if (U_FAILURE(status) || n < 0) {
+    out.append(s, len);
+    return;
+  }
+  out.append(big.data(), size_t(n));
 }
 
 struct CollatorClose {
@@ -171,15 +219,43 @@ std::u16string FoldCase(std::u16string_view s, std::vector<size_t>* sourceIndex)
     sourceIndex->clear();
     sourceIndex->reserve(s.size() + 5);
   }
+  // Text that is not in its composed form is composed first, one segment at a time; every
+  // unit of a segment's result maps back to the segment's first unit, so a match never cuts
+  // a character that was written decomposed.
+  const bool composed = IsComposed(s);
+  const UNormalizer2* nfc = composed ? nullptr : Nfc();
+  std::u16string segment;
   for (size_t i = 0; i < s.size();) {
     size_t len = 0;
     CodePointAt(s.data(), s.size(), i, &len);
     size_t before = out.size();
     char16_t c = s[i];
-    if (c < 0x80) {
+    if (c < 0x80 && (composed || i + 1 >= s.size() || s[i + 1] < 0x80)) {
       out.push_back((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c);  // the common case, without ICU
-    } else {
+      if (sourceIndex) sourceIndex->push_back(i);
+      ++i;
+      continue;
+    }
+    if (composed) {
       FoldUnits(s.data() + i, len, out);
+    } else {
+      // The segment runs to the next character that starts one.
+      size_t end = i + len;
+      while (end < s.size()) {
+        size_t next = 0;
+        char32_t cp = CodePointAt(s.data(), s.size(), end, &next);
+        if (unorm2_hasBoundaryBefore(nfc, UChar32(cp))) break;
+        end += next;
+      }
+      segment.clear();
+      ComposeUnits(s.data() + i, end - i, segment);
+      for (size_t k = 0; k < segment.size();) {
+        size_t n = 0;
+        CodePointAt(segment.data(), segment.size(), k, &n);
+        FoldUnits(segment.data() + k, n, out);
+        k += n;
+      }
+      len = end - i;
     }
     if (sourceIndex) sourceIndex->insert(sourceIndex->end(), out.size() - before, i);
     i += len;
@@ -193,9 +269,11 @@ std::string FoldCaseUtf8(std::string_view s) { return Utf16ToUtf8(FoldCase(Utf8T
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) { return CompareNoCase(a, b) == 0; }
 
 int CompareNoCase(std::u16string_view a, std::u16string_view b) {
+  // By the full foldings of the composed forms: "Straße" equals "STRASSE", and "a" with a
+  // combining diaeresis equals "ä".
   UErrorCode status = U_ZERO_ERROR;
-  int r = u_strCaseCompare(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()),
-                           U_FOLD_CASE_DEFAULT | U_COMPARE_CODE_POINT_ORDER, &status);
+  int r = unorm_compare(a.data(), int32_t(a.size()), b.data(), int32_t(b.size()),
+                        U_COMPARE_IGNORE_CASE | U_FOLD_CASE_DEFAULT | U_COMPARE_CODE_POINT_ORDER, &status);
   if (U_FAILURE(status)) return Sign(a.compare(b));
   return Sign(r);
 }
@@ -213,9 +291,47 @@ char16_t FoldChar(char16_t c) {
   return m <= 0xFFFF ? char16_t(m) : c;
 }
 
-int Collate(std::u16string_view a, std::u16string_view b) {
+namespace {
+
+// The folded composed form of a text: what "equal without case" compares. Two texts are equal
+// in the order of text exactly when these forms are equal.
+std::u16string MatchForm(std::u16string_view s) { return FoldCase(s, nullptr); }
+
+int CollatorOrder(std::u16string_view a, std::u16string_view b) {
   UCollationResult r = ucol_strcoll(ThreadCollator(), a.data(), int32_t(a.size()), b.data(), int32_t(b.size()));
   return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+// ASCII letters folded, for the tie of two ASCII texts.
+int AsciiFoldedOrder(std::u16string_view a, std::u16string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t x = FoldChar(a[i]), y = FoldChar(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+// The order of text compares the folded composed forms (so "ß" is "ss", as the general order
+// has them at this strength, and a decomposed "ä" is "ä") in the collator's order; texts the
+// collator finds equal are then told apart by those forms themselves. So only texts whose
+// forms are equal compare equal: characters the collator ignores (control characters, the
+// soft hyphen) still count, and a text of them never equals the empty text.
+int Collate(std::u16string_view a, std::u16string_view b) {
+  if (IsAsciiText(a) && IsAsciiText(b)) {
+    const int r = CollatorOrder(a, b);
+    return r != 0 ? r : AsciiFoldedOrder(a, b);
+  }
+  return CollateFolded(MatchForm(a), MatchForm(b));
+}
+
+int CollateFolded(std::u16string_view a, std::u16string_view b) {
+  const int r = CollatorOrder(a, b);
+  if (r != 0) return r;
+  const int c = a.compare(b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 namespace {
@@ -288,25 +404,36 @@ int CollateAscii(std::string_view a, std::string_view b) {
 
 int CollateUtf8(std::string_view a, std::string_view b) {
   const int fast = CollateAscii(a, b);
+  if (fast == 0) {
+    // Equal but for case or ignored characters: the folded texts decide, as in Collate.
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      const char x = LowerAnsiChar(a[i]), y = LowerAnsiChar(b[i]);
+      if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
   if (fast != 2) return fast;
-  UErrorCode status = U_ZERO_ERROR;
-  UCollationResult r =
-      ucol_strcollUTF8(ThreadCollator(), a.data(), int32_t(a.size()), b.data(), int32_t(b.size()), &status);
-  if (U_FAILURE(status)) return Collate(Utf8ToUtf16(a), Utf8ToUtf16(b));
-  return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+  return Collate(Utf8ToUtf16(a), Utf8ToUtf16(b));
 }
 
 std::string CollationKey(std::u16string_view s) {
   UCollator* c = ThreadCollator();
+  const std::u16string form = MatchForm(s);
   std::string key(64, '\0');
-  int32_t n = ucol_getSortKey(c, s.data(), int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()),
+  int32_t n = ucol_getSortKey(c, form.data(), int32_t(form.size()), reinterpret_cast<uint8_t*>(key.data()),
                               int32_t(key.size()));
   if (n > int32_t(key.size())) {
     key.resize(size_t(n));
-    n = ucol_getSortKey(c, s.data(), int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()), n);
+    n = ucol_getSortKey(c, form.data(), int32_t(form.size()), reinterpret_cast<uint8_t*>(key.data()), n);
   }
-  // The key ends with its terminating zero byte, which is not part of the ordering.
-  key.resize(n > 0 ? size_t(n - 1) : 0);
+  // The collator's key keeps its terminating zero byte (no other byte of it is zero), then the
+  // folded form follows, high byte first, for the tie of texts the collator finds equal.
+  key.resize(n > 0 ? size_t(n) : 0);
+  for (char16_t u : form) {
+    key.push_back(char(u >> 8));
+    key.push_back(char(u & 0xFF));
+  }
   return key;
 }
 

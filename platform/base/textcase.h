@@ -7,10 +7,14 @@
 //  - case mapping (UpperChar, ToUpper, ...): the simple one-to-one mapping of each character,
 //    as Windows maps case: the length never changes and "ß" stays "ß" when upper-cased;
 //  - case folding (FoldCase, EqualNoCase, CompareNoCase): for matching without case. FoldCase
-//    is the full folding ("Straße" and "STRASSE" fold alike to "strasse"), and may change the
-//    length; CompareNoCase and EqualNoCase compare the full foldings code unit by code unit;
+//    is the full folding of the composed form (NFC): "Straße" and "STRASSE" fold alike to
+//    "strasse", "a" + combining diaeresis folds as "ä"; it may change the length.
+//    CompareNoCase and EqualNoCase compare so, in code point order;
 //  - collation (Collate): the general language order, case-insensitive and accent-sensitive:
-//    "Äquator" sorts beside "Aquator" and before "B", "a" equals "A" but not "ä".
+//    "Äquator" sorts beside "Aquator" and before "B", "a" equals "A" but not "ä". It orders the
+//    folded composed forms, so "ß" equals "ss" there too; texts equal in it exactly when their
+//    foldings are equal (characters the language order ignores, such as control characters
+//    and the soft hyphen, still tell texts apart, after everything else).
 // Every function is safe to call from any thread.
 #pragma once
 
@@ -64,6 +68,8 @@ char16_t FoldChar(char16_t c);
 // <0, 0, >0 in the general order, case-insensitive and accent-sensitive.
 int Collate(std::u16string_view a, std::u16string_view b);
 int CollateUtf8(std::string_view a, std::string_view b);
+// Collate for texts already folded by FoldCase (what a matcher holds): the same order, no copies.
+int CollateFolded(std::u16string_view a, std::u16string_view b);
 // The collation's sort key of a text: keys compare (as byte strings, memcmp order) exactly as
 // Collate compares their texts.
 std::string CollationKey(std::u16string_view s);

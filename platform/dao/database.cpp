@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include "base/codepage.h"
@@ -432,7 +433,77 @@ void LikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     int bytes = sqlite3_value_bytes16(v);
     return std::u16string_view(static_cast<const char16_t*>(p), size_t(bytes) / 2);
   };
-  sqlite3_result_int(ctx, LikeMatch(text(argv[0]), text(argv[1])) ? 1 : 0);
+  // The pattern is compiled once a statement (SQLite keeps it with the argument while the
+  // argument stays the same).
+  struct Compiled {
+    bool literal = false;
+    std::u16string text;
+    std::shared_ptr<const LikePattern> pattern;
+  };
+  auto* compiled = static_cast<Compiled*>(sqlite3_get_auxdata(ctx, 1));
+  std::unique_ptr<Compiled> made;
+  if (!compiled) {
+    made = std::make_unique<Compiled>();
+    const std::u16string_view pattern = text(argv[1]);
+    made->literal = LikeLiteral(pattern, made->text);
+    if (!made->literal) made->pattern = CompileLike(pattern);
+    compiled = made.get();
+  }
+  const std::u16string_view value = text(argv[0]);
+  const bool match = compiled->literal ? nux::Collate(value, compiled->text) == 0 : LikeMatch(value, *compiled->pattern);
+  if (made) sqlite3_set_auxdata(ctx, 1, made.release(), [](void* p) { delete static_cast<Compiled*>(p); });
+  sqlite3_result_int(ctx, match ? 1 : 0);
+}
+
+// What a value written by an INSERT or UPDATE statement did not fit, for the statement to
+// report (the check runs inside SQLite, on the thread that runs the statement).
+thread_local std::optional<JetError> tWriteError;
+
+// nux_fit(value, declaration): the value as a column so declared stores it, or the statement
+// fails as a recordset's Update does (ForColumn).
+void FitFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_value* v = argv[0];
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_NULL || type == SQLITE_BLOB) {
+    sqlite3_result_value(ctx, v);
+    return;
+  }
+  try {
+    const unsigned char* declText = sqlite3_value_text(argv[1]);
+    const DeclInfo decl = ParseDecl(declText ? reinterpret_cast<const char*>(declText) : "");
+    COleVariant in;
+    if (type == SQLITE_INTEGER) {
+      const sqlite3_int64 i = sqlite3_value_int64(v);
+      if (i >= INT32_MIN && i <= INT32_MAX) {
+        in = COleVariant(LONG(i));
+      } else {
+        in.vt = VT_I8;
+        in.llVal = i;
+      }
+    } else if (type == SQLITE_FLOAT) {
+      in = COleVariant(sqlite3_value_double(v));
+    } else {
+      const void* text = sqlite3_value_text16(v);
+      const int bytes = sqlite3_value_bytes16(v);
+      in.vt = VT_BSTR;
+      in.bstrVal = SysAllocStringLen(static_cast<const char16_t*>(text), UINT(bytes / 2));
+    }
+    const StoredValue out = ForColumn(in, &decl);
+    switch (out.kind) {
+      case StoredValue::Null: sqlite3_result_null(ctx); break;
+      case StoredValue::Integer: sqlite3_result_int64(ctx, out.integer); break;
+      case StoredValue::Real: sqlite3_result_double(ctx, out.real); break;
+      case StoredValue::Text:
+        sqlite3_result_text16(ctx, out.text.data(), int(out.text.size() * 2), SQLITE_TRANSIENT);
+        break;
+      case StoredValue::Blob: sqlite3_result_blob(ctx, out.blob, int(out.blobSize), SQLITE_TRANSIENT); break;
+    }
+  } catch (const JetError& e) {
+    tWriteError = e;
+    sqlite3_result_error(ctx, "the value does not fit its column", -1);
+  } catch (...) {
+    sqlite3_result_error_nomem(ctx);
+  }
 }
 
 // The order of text: compares the UTF-8 forms in the general language order, without case.
@@ -449,6 +520,8 @@ void Configure(sqlite3* db) {
   sqlite3_create_function_v2(db, "nux_like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, LikeFunction, nullptr,
                              nullptr, nullptr);
   sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, TextCollation, nullptr);
+  sqlite3_create_function_v2(db, "nux_fit", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FitFunction, nullptr,
+                             nullptr, nullptr);
   sqlite3_busy_timeout(db, 2000);
 }
 
@@ -718,13 +791,36 @@ void CDaoDatabase::Execute(LPCWSTR lpszSQL, int nOptions) {
       d.recordsAffected = 0;
       return;
     }
-    d.Schema(st->table);  // names a missing table as the engine does
-    sqlite3_stmt* s = d.Prepare(st->sql);
+    auto schema = d.Schema(st->table);  // names a missing table as the engine does
+    std::string sql = st->sql;
+    if (st->kind != nux::dao::Statement::Delete) {
+      // Every value written is checked against its column's declaration, as Update checks a
+      // recordset's values.
+      std::vector<std::u16string> names;
+      for (const nux::dao::ColumnSchema& c : schema->columns) names.push_back(c.name);
+      sql = nux::dao::WriteSql(
+          *st, "nux_fit", names,
+          [](const void* context, std::u16string_view column) -> const std::string* {
+            const auto& t = *static_cast<const nux::dao::TableSchema*>(context);
+            const int i = t.Find(column);
+            return i >= 0 && t.columns[size_t(i)].decl.dbType != 0 ? &t.columns[size_t(i)].declText : nullptr;
+          },
+          schema.get());
+    }
+    sqlite3_stmt* s = d.Prepare(sql);
     nux::dao::BindLiterals(s, prepared.params);
+    nux::dao::tWriteError.reset();
     int rc = sqlite3_step(s);
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    if (rc != SQLITE_DONE) d.Fail(rc);
+    if (rc != SQLITE_DONE) {
+      if (nux::dao::tWriteError) {
+        const nux::dao::JetError e = *nux::dao::tWriteError;
+        nux::dao::tWriteError.reset();
+        throw e;
+      }
+      d.Fail(rc);
+    }
     d.recordsAffected = long(sqlite3_changes(d.db));
     ++d.writeCount;
   });

@@ -132,6 +132,18 @@ void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params);
 // Values between SQLite and VARIANTs.
 void ReadColumn(sqlite3_stmt* s, int column, const DeclInfo& decl, VARIANT& out);
 void BindValue(sqlite3_stmt* s, int index, const VARIANT& value, const ColumnSchema* column);
+// A value as a column of the declared type stores it: converted to the type (3421 when it
+// cannot be), within the type's range (3349) and the text field's size (3163). A blob points
+// into the value. Without a declaration the value's own type decides.
+struct StoredValue {
+  enum Kind { Null, Integer, Real, Text, Blob } kind = Null;
+  int64_t integer = 0;
+  double real = 0;
+  std::u16string text;
+  const void* blob = nullptr;
+  size_t blobSize = 0;
+};
+StoredValue ForColumn(const VARIANT& value, const DeclInfo* decl);
 
 std::u16string Lower(std::u16string_view s);
 bool SameName(std::u16string_view a, std::u16string_view b);

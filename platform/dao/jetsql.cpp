@@ -20,9 +20,6 @@ namespace {
 
 std::u16string U16(const char* s) { return std::u16string(s, s + std::strlen(s)); }
 
-// A character as LIKE compares it: without case, for every letter.
-char16_t Fold(char16_t c) { return nux::FoldChar(c); }
-
 // Keywords and function names are plain ASCII words.
 bool EqualNoCase(std::u16string_view a, const char* b) {
   size_t n = std::strlen(b);
@@ -598,9 +595,22 @@ class Parser {
     throw ExprFail{false, {}};
   }
 
+  // The engine's aggregate functions. Recordsets here are dynasets over a table's records,
+  // which a total of several records is not: they are refused as the engine refuses a
+  // function it does not offer, by name, wherever they stand (COUNT(*) too).
+  static bool IsAggregate(std::u16string_view name) {
+    static const char* const aggregates[] = {"AVG", "COUNT", "FIRST", "LAST", "MAX", "MIN",
+                                             "STDEV", "STDEVP", "SUM", "VAR", "VARP"};
+    for (const char* a : aggregates) {
+      if (EqualNoCase(name, a)) return true;
+    }
+    return false;
+  }
+
   // The few functions of the dialect that map straight onto SQLite's.
   Value Function() {
     std::u16string name = Next().text;
+    if (IsAggregate(name)) throw ExprFail{false, name};
     Op(u"(");
     std::vector<std::string> args;
     if (!IsOp(u")")) {
@@ -697,7 +707,7 @@ std::string WhereClause(Parser& p, bool* equality = nullptr) {
     Value v = p.Expression();
     // The condition must end the statement or meet its ORDER BY: what follows is a missing
     // operator, or the rest of a string that a quote in a value cut short.
-    if (!p.AtEnd() && !p.IsOp(u";") && !p.IsKeyword("ORDER")) {
+    if (!p.AtEnd() && !p.IsOp(u";") && !p.IsKeyword("ORDER") && !p.IsKeyword("GROUP") && !p.IsKeyword("HAVING")) {
       for (size_t k = 0; p.Peek(k).kind != Tok::End; ++k) {
         if (p.Peek(k).kind == Tok::BadString) throw ExprFail{true, {}};
       }
@@ -773,6 +783,10 @@ Statement ParseSelect(Parser& p) {
   }
   bool byOneValue = false;
   std::string where = WhereClause(p, &byOneValue);
+  if (p.IsKeyword("GROUP") || p.IsKeyword("HAVING")) {
+    // Groups are totals of several records, which a dynaset does not hold (see IsAggregate).
+    ThrowJet(kErrSyntaxInSelect, u"GROUP BY and HAVING are not supported by dynasets of this database layer.");
+  }
   std::string order;
   bool ordered = p.IsKeyword("ORDER");
   if (p.Keyword("ORDER")) {
@@ -782,7 +796,8 @@ Statement ParseSelect(Parser& p) {
       Value v;
       try {
         v = p.Expression();
-      } catch (const ExprFail&) {
+      } catch (const ExprFail& f) {
+        if (!f.function.empty()) ThrowJet(kErrUndefinedFunction, u"Undefined function '" + f.function + u"' in expression.");
         ThrowJet(kErrSyntaxInOrderBy, u"Syntax error in ORDER BY clause.");
       }
       bool desc = false;
@@ -823,6 +838,7 @@ Statement ParseInsert(Parser& p) {
       std::u16string c = p.ColumnName();
       if (c.empty()) ThrowJet(kErrSyntaxInInsert, error);
       columns += (columns.empty() ? "" : ", ") + QuoteName(c);
+      st.writeColumns.push_back(c);
     } while (p.Op(u","));
     if (!p.Op(u")")) ThrowJet(kErrSyntaxInInsert, error);
   }
@@ -831,6 +847,7 @@ Statement ParseInsert(Parser& p) {
   do {
     Value v = ClauseExpression(p, [&] { return p.Expression(); });
     values += (values.empty() ? "" : ", ") + v.sql;
+    st.writeValues.push_back(v.sql);
   } while (p.Op(u","));
   if (!p.Op(u")")) ThrowJet(kErrSyntaxInInsert, error);
   ExpectEnd(p);
@@ -852,8 +869,11 @@ Statement ParseUpdate(Parser& p) {
     if (c.empty() || !p.Op(u"=")) ThrowJet(kErrSyntaxInUpdate, error);
     Value v = ClauseExpression(p, [&] { return p.Expression(); });
     sets += (sets.empty() ? "" : ", ") + QuoteName(c) + " = " + v.sql;
+    st.writeColumns.push_back(c);
+    st.writeValues.push_back(v.sql);
   } while (p.Op(u","));
   std::string where = WhereClause(p);
+  st.writeWhere = where;
   ExpectEnd(p);
   st.reusable = p.reusable;
   st.params = std::move(p.params);
@@ -1175,6 +1195,29 @@ std::vector<Literal> ReuseParams(const Statement& model, const std::vector<std::
   return params;
 }
 
+std::string WriteSql(const Statement& st, const char* check, const std::vector<std::u16string>& tableColumns,
+                     const std::string* (*declOf)(const void* context, std::u16string_view column),
+                     const void* context) {
+  const bool named = !st.writeColumns.empty();
+  auto value = [&](size_t k) {
+    const std::u16string* column = named ? &st.writeColumns[k] : (k < tableColumns.size() ? &tableColumns[k] : nullptr);
+    const std::string* decl = column ? declOf(context, *column) : nullptr;
+    if (!decl) return st.writeValues[k];
+    return std::string(check) + "(" + st.writeValues[k] + ", " + QuoteText(nux::FromUtf8(*decl)) + ")";
+  };
+  std::string list;
+  if (st.kind == Statement::Insert) {
+    for (size_t k = 0; k < st.writeValues.size(); ++k) list += (k ? ", " : "") + value(k);
+    std::string columns;
+    for (size_t k = 0; k < st.writeColumns.size(); ++k) columns += (k ? ", " : "") + QuoteName(st.writeColumns[k]);
+    return "INSERT INTO " + QuoteName(st.table) + (named ? " (" + columns + ")" : "") + " VALUES (" + list + ")";
+  }
+  for (size_t k = 0; k < st.writeValues.size(); ++k) {
+    list += (k ? ", " : "") + QuoteName(st.writeColumns[k]) + " = " + value(k);
+  }
+  return "UPDATE " + QuoteName(st.table) + " SET " + list + st.writeWhere;
+}
+
 Criteria TranslateCriteria(std::u16string_view criteria) {
   const std::u16string syntax = u"Syntax error (missing operator) in expression.";
   Parser p(criteria, Lex(criteria, kErrSyntaxInExpression, syntax));
@@ -1194,118 +1237,207 @@ Criteria TranslateCriteria(std::u16string_view criteria) {
 
 namespace {
 
+// A pattern is matched against the folded composed form of the value (the one case helper's
+// FoldCase), as every other comparison of text is: "Straße" matches 'STRASSE*' and 'stra?e',
+// a decomposed "ä" matches 'ä*'. The value's folded units come in groups, one a character
+// of the value (one for "ß", which folds to "ss"): '?', '#' and sets take one whole group,
+// and a run of plain characters (folded alike) must begin and end between groups.
 struct PatternItem {
-  enum Kind { Any, One, Digit, Literal, Set } kind;
-  char16_t c = 0;
+  enum Kind { Any, One, Digit, Text, Set } kind;
+  std::u16string text;  // Text: the run folded
   bool negate = false;
-  std::vector<std::pair<char16_t, char16_t>> ranges;  // folded bounds, the lower first
+  std::vector<std::pair<std::u16string, std::u16string>> ranges;  // the lower bound first
+  // Set: whether each ASCII character is in it (the negation applied), decided once.
+  std::vector<bool> ascii;
 };
 
-// Is c within lo..hi in the collation's order? A range of letters holds their accented forms
-// too ("ä" is in [a-z]), as the engine's order has them there.
-bool InRange(char16_t c, char16_t lo, char16_t hi) {
-  if (c == lo || c == hi) return true;
-  if (lo == hi) return false;
-  const std::u16string_view one(&c, 1);
-  return nux::Collate(one, std::u16string_view(&lo, 1)) >= 0 && nux::Collate(one, std::u16string_view(&hi, 1)) <= 0;
+}  // namespace
+
+struct LikePattern {
+  std::vector<PatternItem> items;
+};
+
+namespace {
+
+// Is the character g (a folded group) within lo..hi in the order of text? A range of letters
+// holds their accented forms too ("ä" is in [a-z]), as the engine's order has them there.
+// All three are folded already.
+bool InRange(std::u16string_view g, const std::u16string& lo, const std::u16string& hi) {
+  if (g == lo || g == hi) return true;
+  if (lo == hi) return false;  // equal texts have equal foldings
+  return nux::CollateFolded(g, lo) >= 0 && nux::CollateFolded(g, hi) <= 0;
 }
+
+std::u16string FoldedChar(char16_t c) { return nux::FoldCase(std::u16string_view(&c, 1)); }
 
 std::vector<PatternItem> CompilePattern(std::u16string_view p) {
   std::vector<PatternItem> out;
+  std::u16string run;  // plain characters not yet folded
+  auto endRun = [&] {
+    if (run.empty()) return;
+    PatternItem item{PatternItem::Text, nux::FoldCase(run), false, {}, {}};
+    run.clear();
+    if (!item.text.empty()) out.push_back(std::move(item));
+  };
   for (size_t i = 0; i < p.size(); ++i) {
-    char16_t c = p[i];
-    PatternItem item;
-    item.kind = PatternItem::Literal;
+    const char16_t c = p[i];
+    if (c != u'*' && c != u'?' && c != u'#' && c != u'[') {
+      run.push_back(c);
+      continue;
+    }
+    size_t close = c == u'[' ? p.find(u']', i + 1) : 0;
+    if (c == u'[' && close == std::u16string_view::npos) {
+      run.push_back(c);  // an unclosed bracket is an ordinary character
+      continue;
+    }
+    if (c == u'[' && close == i + 2 && p[i + 1] != u'!') {
+      // [x] is the character x, as in a pattern without wildcards (LikeLiteral).
+      run.push_back(p[i + 1]);
+      i = close;
+      continue;
+    }
+    endRun();
+    PatternItem item{PatternItem::One, {}, false, {}, {}};
     if (c == u'*') {
       if (!out.empty() && out.back().kind == PatternItem::Any) continue;
       item.kind = PatternItem::Any;
-    } else if (c == u'?') {
-      item.kind = PatternItem::One;
     } else if (c == u'#') {
       item.kind = PatternItem::Digit;
     } else if (c == u'[') {
-      size_t close = p.find(u']', i + 1);
-      if (close == std::u16string_view::npos) {
-        item.c = Fold(c);  // an unclosed bracket is an ordinary character
-      } else {
-        item.kind = PatternItem::Set;
-        size_t j = i + 1;
-        if (j < close && p[j] == u'!') {
-          item.negate = true;
-          ++j;
-        }
-        for (; j < close; ++j) {
-          char16_t lo = Fold(p[j]);
-          if (j + 2 < close && p[j + 1] == u'-') {
-            char16_t hi = Fold(p[j + 2]);
-            if (nux::Collate(std::u16string_view(&hi, 1), std::u16string_view(&lo, 1)) < 0) std::swap(lo, hi);
-            item.ranges.push_back({lo, hi});
-            j += 2;
-          } else {
-            item.ranges.push_back({lo, lo});
-          }
-        }
-        i = close;
+      // [abc], [a-z], [!...]; a '-' first or last in the set is itself ("[a-]": a or -).
+      item.kind = PatternItem::Set;
+      size_t j = i + 1;
+      if (j < close && p[j] == u'!') {
+        item.negate = true;
+        ++j;
       }
-    } else {
-      item.c = Fold(c);
+      // A '-' that stands first or last in the set is the character itself.
+      for (; j < close; ++j) {
+        std::u16string lo = FoldedChar(p[j]);
+        if (j + 2 < close && p[j + 1] == u'-') {
+          std::u16string hi = FoldedChar(p[j + 2]);
+          if (nux::CollateFolded(hi, lo) < 0) std::swap(lo, hi);
+          item.ranges.push_back({lo, hi});
+          j += 2;
+        } else {
+          item.ranges.push_back({lo, lo});
+        }
+      }
+      i = close;
+      item.ascii.resize(128);
+      for (char16_t a = 0; a < 128; ++a) {
+        const std::u16string_view g(&a, 1);
+        bool in = false;
+        for (const auto& r : item.ranges) in = in || InRange(g, r.first, r.second);
+        item.ascii[a] = in != item.negate;
+      }
     }
     out.push_back(std::move(item));
   }
+  endRun();
   return out;
 }
 
-bool ItemMatches(const PatternItem& item, char16_t c) {
-  c = Fold(c);
+// The value folded, with where each of its characters' groups begins.
+struct FoldedValue {
+  std::u16string units;
+  std::vector<size_t> source;  // of each unit, its character in the value (one more at the end)
+  bool Boundary(size_t k) const { return k == 0 || k >= units.size() || source[k] != source[k - 1]; }
+  size_t GroupEnd(size_t k) const {
+    size_t e = k + 1;
+    while (e < units.size() && source[e] == source[k]) ++e;
+    return e;
+  }
+};
+
+// Matches one item at unit si; the unit after it, or npos.
+size_t Step(const PatternItem& item, const FoldedValue& v, size_t si) {
+  constexpr size_t npos = std::u16string::npos;
+  const size_t n = v.units.size();
+  if (!v.Boundary(si)) return npos;
+  if (item.kind == PatternItem::Text) {
+    const size_t len = item.text.size();
+    if (n - si < len || v.units.compare(si, len, item.text) != 0 || !v.Boundary(si + len)) return npos;
+    return si + len;
+  }
+  if (si >= n) return npos;
+  const size_t e = v.GroupEnd(si);
+  const std::u16string_view g(v.units.data() + si, e - si);
   switch (item.kind) {
-    case PatternItem::One: return true;
-    case PatternItem::Digit: return c >= u'0' && c <= u'9';
-    case PatternItem::Literal: return c == item.c;
+    case PatternItem::One: return e;
+    case PatternItem::Digit: return g.size() == 1 && g[0] >= u'0' && g[0] <= u'9' ? e : npos;
     case PatternItem::Set: {
+      if (g.size() == 1 && g[0] < 128) return item.ascii[g[0]] ? e : npos;
       bool in = false;
-      for (auto& r : item.ranges) {
-        if (InRange(c, r.first, r.second)) {
+      for (const auto& r : item.ranges) {
+        if (InRange(g, r.first, r.second)) {
           in = true;
           break;
         }
       }
-      return in != item.negate;
+      return in != item.negate ? e : npos;
     }
-    case PatternItem::Any: return true;
+    default: return npos;
   }
-  return false;
 }
 
-// Matching with one backtracking point: the last '*' seen.
-bool MatchCompiled(const std::vector<PatternItem>& pat, std::u16string_view s) {
+// Matching with one backtracking point, the last '*' seen: each stretch between two '*' is
+// matched at its earliest place, which is never worse, as a later '*' can skip what follows.
+bool MatchCompiled(const std::vector<PatternItem>& pat, const FoldedValue& v) {
+  constexpr size_t npos = std::u16string::npos;
+  const size_t n = v.units.size();
   size_t pi = 0, si = 0;
-  size_t starP = std::u16string_view::npos, starS = 0;
-  while (si < s.size()) {
+  size_t starP = npos, starS = 0;
+  // After a '*', a run of plain characters can only match where its text stands: the places
+  // between are skipped.
+  auto seek = [&](size_t from) {
+    if (pi >= pat.size() || pat[pi].kind != PatternItem::Text) return from;
+    return v.units.find(pat[pi].text, from);
+  };
+  for (;;) {
     if (pi < pat.size() && pat[pi].kind == PatternItem::Any) {
       starP = pi++;
-      starS = si;
-    } else if (pi < pat.size() && ItemMatches(pat[pi], s[si])) {
-      ++pi;
-      ++si;
-    } else if (starP != std::u16string_view::npos) {
-      pi = starP + 1;
-      si = ++starS;
-    } else {
-      return false;
+      starS = si = seek(si);
+      if (si == npos) return false;
+      continue;
     }
+    if (pi == pat.size()) {
+      if (si == n) return true;
+    } else {
+      const size_t next = Step(pat[pi], v, si);
+      if (next != npos) {
+        si = next;
+        ++pi;
+        continue;
+      }
+    }
+    if (starP == npos || starS >= n) return false;
+    pi = starP + 1;
+    si = starS = seek(starS + 1);
+    if (si == npos) return false;
   }
-  while (pi < pat.size() && pat[pi].kind == PatternItem::Any) ++pi;
-  return pi == pat.size();
 }
 
 }  // namespace
+
+std::shared_ptr<const LikePattern> CompileLike(std::u16string_view pattern) {
+  auto p = std::make_shared<LikePattern>();
+  p->items = CompilePattern(pattern);
+  return p;
+}
+
+bool LikeMatch(std::u16string_view value, const LikePattern& pattern) {
+  thread_local FoldedValue v;
+  v.units = nux::FoldCase(value, &v.source);
+  return MatchCompiled(pattern.items, v);
+}
 
 bool LikeMatch(std::u16string_view value, std::u16string_view pattern) {
   // A pattern without wildcards is an equality, in the order of text, as the statements
   // translate it.
   std::u16string literal;
   if (LikeLiteral(pattern, literal)) return nux::Collate(value, literal) == 0;
-  return MatchCompiled(CompilePattern(pattern), value);
+  return LikeMatch(value, *CompileLike(pattern));
 }
 
 bool LikeLiteral(std::u16string_view pattern, std::u16string& literal) {

@@ -3,11 +3,16 @@
 // A small parser reads the engine's SQL (tokens, expressions, SELECT, INSERT, UPDATE, DELETE,
 // CREATE/DROP TABLE and INDEX) and writes the SQLite statements that do the same:
 //  - names may be [bracketed]; table and column names have no case;
-//  - LIKE uses the engine's wildcards: * any text, ? one character, # one digit, [abc], [a-z],
-//    [!...]; it compares without case, % and _ are plain characters, and NULL matches nothing;
-//    a pattern without wildcards becomes an equality, so that an index answers it;
+//  - LIKE uses the engine's wildcards: * any text, ? one character, # one digit 0-9, [abc],
+//    [a-z], [!...] (a '-' first or last in a set is itself); it compares without case, % and _
+//    are plain characters, and NULL matches nothing; a pattern without wildcards becomes an
+//    equality, so that an index answers it, and agrees with the wildcards' own matching (what
+//    'abc' finds, 'abc*' finds too);
 //  - =, <>, <, <=, >, >=, BETWEEN, IN and ORDER BY compare texts in the order of kTextCollation:
-//    without case for every letter, with accents kept apart;
+//    without case for every letter, with accents kept apart, "ß" as "ss", decomposed letters as
+//    composed ones; texts are equal only when their foldings are (nux::Collate);
+//  - INSERT and UPDATE check each value against its column's declaration (WriteSql);
+//  - the aggregate functions and GROUP BY are refused: a dynaset holds a table's records;
 //  - 'text' and "text" are strings, #date# literals are dates, TRUE is -1;
 //  - & joins texts, \ divides whole numbers, MOD is the remainder.
 // A SELECT becomes two queries: one for the row ids of the records it selects, in its order,
@@ -17,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +69,7 @@ enum : long {
   kErrSyntaxInCreateTable = 3290,
   kErrSyntaxInIndex = 3289,
   kErrUnrecognizedFormat = 3343,
+  kErrNumericOverflow = 3349,
   kErrQueryTooComplex = 3360,
   kErrTypeConversion = 3421,
   kErrObjectInvalid = 3420,
@@ -105,6 +112,12 @@ struct Statement {
   // the columns (rowid first), so that the first record needs no second query; else empty.
   std::string keysWithColumnsSql;
   std::vector<std::string> more;  // further statements (the indexes of CREATE TABLE)
+  // Insert and Update: the columns written (Insert without a list: none, the table's columns
+  // in their order) and each one's value as SQL, so that the database can check every value
+  // against its column's declaration (WriteSql).
+  std::vector<std::u16string> writeColumns;
+  std::vector<std::string> writeValues;
+  std::string writeWhere;  // Update: its " WHERE ..." clause
   std::vector<Literal> params;    // of `sql`
   bool reusable = false;          // every value is a parameter that comes from the text
   bool Writes() const { return kind != Select; }
@@ -130,6 +143,14 @@ char16_t PatternMark(std::u16string_view text);
 // The parameters of `model` (a reusable statement) for the values of another text of its shape.
 std::vector<Literal> ReuseParams(const Statement& model, const std::vector<std::u16string>& values);
 
+// The SQL of an Insert or Update whose every value passes through `check` (the name of an SQL
+// function taking the value and its column's declaration) when its column's declaration is
+// known: `declOf` gives it for a column name (nullptr: unknown, the value goes unchecked), and
+// `tableColumns` are the table's columns in order, for an Insert without a column list.
+std::string WriteSql(const Statement& st, const char* check, const std::vector<std::u16string>& tableColumns,
+                     const std::string* (*declOf)(const void* context, std::u16string_view column),
+                     const void* context);
+
 // Translates a criteria expression (FindFirst) into an SQLite expression.
 struct Criteria {
   std::string sql;
@@ -143,6 +164,10 @@ std::string QuoteText(std::u16string_view text);
 
 // The engine's LIKE: true when the value matches the pattern, without case.
 bool LikeMatch(std::u16string_view value, std::u16string_view pattern);
+// The same with a pattern compiled once, for matching many values.
+struct LikePattern;
+std::shared_ptr<const LikePattern> CompileLike(std::u16string_view pattern);
+bool LikeMatch(std::u16string_view value, const LikePattern& pattern);
 // The text a pattern stands for when it has no wildcards ([*] and the like are literal
 // characters); false when it has some.
 bool LikeLiteral(std::u16string_view pattern, std::u16string& literal);

@@ -1,5 +1,6 @@
 // CDaoRecordset: dynasets over the row ids a query selected.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -152,59 +153,83 @@ void ReadColumn(sqlite3_stmt* s, int column, const DeclInfo& decl, VARIANT& out)
   }
 }
 
-void BindValue(sqlite3_stmt* s, int index, const VARIANT& value, const ColumnSchema* column) {
-  if (value.vt == VT_EMPTY || value.vt == VT_NULL) {
-    sqlite3_bind_null(s, index);
-    return;
-  }
-  VARTYPE target = column ? column->decl.vt : VARTYPE(VT_EMPTY);
+StoredValue ForColumn(const VARIANT& value, const DeclInfo* decl) {
+  StoredValue out;
+  if (value.vt == VT_EMPTY || value.vt == VT_NULL) return out;
+  VARTYPE target = decl ? decl->vt : VARTYPE(VT_EMPTY);
   if (target == VT_EMPTY) target = value.vt;
   const std::u16string conversion = u"Data type conversion error.";
+  // A value the column's type cannot hold (a number too large, or too small) overflows it.
+  auto convert = [&](VARIANT& to, VARTYPE vt) {
+    VariantInit(&to);
+    const HRESULT hr = VariantChangeType(&to, &value, 0, vt);
+    if (hr == DISP_E_OVERFLOW) ThrowJet(kErrNumericOverflow, u"Numeric field overflow.");
+    if (hr != S_OK) ThrowJet(kErrTypeConversion, conversion);
+  };
   if (target == (VT_ARRAY | VT_UI1)) {
     if (value.vt == (VT_ARRAY | VT_UI1) && value.parray) {
-      sqlite3_bind_blob(s, index, value.parray->pvData, int(value.parray->rgsabound[0].cElements), SQLITE_TRANSIENT);
-      return;
+      out.kind = StoredValue::Blob;
+      out.blob = value.parray->pvData;
+      out.blobSize = size_t(value.parray->rgsabound[0].cElements);
+      return out;
     }
     target = VT_BSTR;
   }
   if (target == VT_BSTR) {
     VARIANT text;
-    VariantInit(&text);
-    if (VariantChangeType(&text, &value, 0, VT_BSTR) != S_OK) ThrowJet(kErrTypeConversion, conversion);
+    convert(text, VT_BSTR);
     UINT length = SysStringLen(text.bstrVal);
-    if (column && column->decl.dbType == dbText && column->decl.size > 0 && long(length) > column->decl.size) {
+    if (decl && decl->dbType == dbText && decl->size > 0 && long(length) > decl->size) {
       VariantClear(&text);
       ThrowJet(kErrFieldTooSmall, u"The field is too small to accept the amount of data you attempted to add. Try "
                                   u"inserting or pasting less data.");
     }
-    sqlite3_bind_text16(s, index, text.bstrVal ? text.bstrVal : u"", int(length * 2), SQLITE_TRANSIENT);
+    out.kind = StoredValue::Text;
+    out.text.assign(text.bstrVal ? text.bstrVal : u"", length);
     VariantClear(&text);
-    return;
+    return out;
   }
   if (target == VT_CY) {
     VARIANT cy;
-    VariantInit(&cy);
-    if (VariantChangeType(&cy, &value, 0, VT_CY) != S_OK) ThrowJet(kErrTypeConversion, conversion);
-    sqlite3_bind_int64(s, index, cy.cyVal.int64);
-    return;
+    convert(cy, VT_CY);
+    out.kind = StoredValue::Integer;
+    out.integer = cy.cyVal.int64;
+    return out;
   }
   if (target == VT_R4 || target == VT_R8 || target == VT_DATE) {
     VARIANT d;
-    VariantInit(&d);
-    if (VariantChangeType(&d, &value, 0, VT_R8) != S_OK) ThrowJet(kErrTypeConversion, conversion);
-    sqlite3_bind_double(s, index, d.dblVal);
-    return;
+    convert(d, VT_R8);
+    const double v = d.dblVal;
+    if (target == VT_R4 && std::isfinite(v) && std::fabs(v) > double(FLT_MAX)) {
+      ThrowJet(kErrNumericOverflow, u"Numeric field overflow.");
+    }
+    out.kind = StoredValue::Real;
+    out.real = v;
+    return out;
   }
   // Whole numbers: long, integer, byte, yes/no.
   VARIANT n;
-  VariantInit(&n);
-  if (VariantChangeType(&n, &value, 0, VT_I4) != S_OK) ThrowJet(kErrTypeConversion, conversion);
-  LONG v = n.lVal;
-  if (target == VT_BOOL) v = v ? -1 : 0;
+  convert(n, target == VT_BOOL ? VARTYPE(VT_BOOL) : VARTYPE(VT_I4));
+  LONG v = target == VT_BOOL ? (n.boolVal ? -1 : 0) : n.lVal;
   if ((target == VT_UI1 && (v < 0 || v > 255)) || (target == VT_I2 && (v < -32768 || v > 32767))) {
-    ThrowJet(kErrTypeConversion, conversion);
+    ThrowJet(kErrNumericOverflow, u"Numeric field overflow.");
   }
-  sqlite3_bind_int64(s, index, v);
+  out.kind = StoredValue::Integer;
+  out.integer = v;
+  return out;
+}
+
+void BindValue(sqlite3_stmt* s, int index, const VARIANT& value, const ColumnSchema* column) {
+  const StoredValue v = ForColumn(value, column ? &column->decl : nullptr);
+  switch (v.kind) {
+    case StoredValue::Null: sqlite3_bind_null(s, index); return;
+    case StoredValue::Integer: sqlite3_bind_int64(s, index, v.integer); return;
+    case StoredValue::Real: sqlite3_bind_double(s, index, v.real); return;
+    case StoredValue::Text:
+      sqlite3_bind_text16(s, index, v.text.data(), int(v.text.size() * 2), SQLITE_TRANSIENT);
+      return;
+    case StoredValue::Blob: sqlite3_bind_blob(s, index, v.blob, int(v.blobSize), SQLITE_TRANSIENT); return;
+  }
 }
 
 struct RecordsetImpl {

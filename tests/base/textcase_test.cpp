@@ -1,6 +1,8 @@
 // Letter case, folding and collation for words as people write them.
 #include "base/textcase.h"
 
+#include "base/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +43,45 @@ TEST(TextCase, FoldingMatchesEveryCaseAndMapsBack) {
   std::u16string folded = nux::FoldCase(u"Aß!", &at);
   EXPECT_EQ(folded, u"ass!");
   EXPECT_EQ(at, (std::vector<size_t>{0, 1, 1, 2, 3}));
+  // A decomposed letter folds as the composed one; its units map back to where it begins.
+  EXPECT_TRUE(nux::EqualNoCase(u"A\u0308QUATOR", u"\u00e4quator"));
+  EXPECT_EQ(nux::FoldCase(u"BA\u0308R\u0323", &at), u"b\u00e4\u1e5b");
+  EXPECT_EQ(at, (std::vector<size_t>{0, 1, 3, 5}));
+  EXPECT_EQ(nux::FoldCase(u"\u212B"), u"\u00e5");  // the angstrom sign is the letter
+}
+
+// One rule for equal texts, in folding, comparison and order alike.
+TEST(TextCase, TextsAreEqualExactlyWhenTheirFoldedComposedFormsAre) {
+  struct Case {
+    std::u16string a, b;
+    bool equal;
+  } cases[] = {
+      {u"Stra\u00dfe", u"STRASSE", true},       {u"STRA\u1E9EE", u"strasse", true},
+      {u"a\u0308", u"\u00c4", true},             {u"Ba\u0308r", u"B\u00e4r", true},
+      {u"\x7f", u"", false},                      {u"\x01", u"\x02", false},
+      {u"a\x07b", u"ab", false},                  {u"a\u00adb", u"ab", false},
+      {u"aquator", u"\u00e4quator", false},       {u"ABC", u"abc", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(nux::FoldCaseUtf8(std::string(c.a.begin(), c.a.end()) + "|"));
+    EXPECT_EQ(nux::EqualNoCase(c.a, c.b), c.equal);
+    EXPECT_EQ(nux::Collate(c.a, c.b) == 0, c.equal);
+    EXPECT_EQ(nux::CollateUtf8(nux::ToUtf8(c.a), nux::ToUtf8(c.b)) == 0, c.equal);
+    EXPECT_EQ(nux::CollationKey(c.a) == nux::CollationKey(c.b), c.equal);
+    EXPECT_EQ(nux::FoldCase(c.a) == nux::FoldCase(c.b), c.equal);
+  }
+  // The keys and both comparisons put every pair in the same order.
+  const std::u16string texts[] = {u"", u"\x7f", u"\x01", u"ab", u"a\x07b", u"a\u00adb", u"ac", u"Stra\u00dfe",
+                                  u"strasse", u"strasse\x01", u"B\u00e4r", u"Ba\u0308r", u"bar", u"BAS"};
+  auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+  for (const auto& a : texts) {
+    for (const auto& b : texts) {
+      const int order = sign(nux::Collate(a, b));
+      EXPECT_EQ(sign(nux::CollateUtf8(nux::ToUtf8(a), nux::ToUtf8(b))), order);
+      EXPECT_EQ(sign(nux::CollationKey(a).compare(nux::CollationKey(b))), order);
+      EXPECT_EQ(sign(nux::Collate(b, a)), -order);
+    }
+  }
 }
 
 TEST(TextCase, CollationIsTheGeneralOrderWithoutCase) {

@@ -42,6 +42,12 @@ TEST(SearchMarks, HitsInTextAreMarkedAndNowhereElse) {
       {u"Öl, Œuvre, Ελλάδα, ΕΛΛΆΔΑ", {u"öl", u"œuvre", u"ελλάδα"}, u"[Öl], [Œuvre], [Ελλάδα], [ΕΛΛΆΔΑ]"},
       // A hit must take whole characters of the page: half of an "ß" is no "s".
       {u"Straße", {u"s"}, u"[S]traße"},
+      // A letter written decomposed (a + combining diaeresis) is the composed one, in the page
+      // and in the term, and is never cut.
+      {u"Ba\u0308r B\u00e4r", {u"B\u00c4R"}, u"[Ba\u0308r] [B\u00e4r]"},
+      {u"B\u00e4r Ba\u0308r", {u"ba\u0308r"}, u"[B\u00e4r] [Ba\u0308r]"},
+      {u"Ba\u0308r", {u"ba"}, u"Ba\u0308r"},
+      {u"grosser Hund", {u"GRO\u00dfER"}, u"[grosser] Hund"},
       // A term met again (in any case or spelling) is not marked twice.
       {u"Fuss Fuß", {u"Fuss", u"Fuß", u"FUSS"}, u"[Fuss] [Fuß]"},
       // The first term leaves no whole second term; earlier marks are never marked again.

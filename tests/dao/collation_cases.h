@@ -14,11 +14,15 @@ inline constexpr Word kWords[] = {
     {1, "Äquator"}, {2, "äquator"}, {3, "Aquator"},  {4, "Éclipse"}, {5, "eclipse"},
     {6, "Zenit"},   {7, "Straße"},  {8, "Øresund"},  {9, "Orion"},   {10, "Bär"},
     {11, "Bar"},    {12, "ÄQUATOR"}, {13, "Ekliptik"}, {14, "BÄR"},
+    // Characters the language order ignores still count: the empty text, a control character
+    // only, a soft hyphen. A decomposed "Bär" (a + combining diaeresis) is the composed one.
+    {15, ""}, {16, "\x7f"}, {17, "A\u00ADquator"}, {18, "Ba\u0308r"}, {19, "grosser Hund"},
 };
 
 // The whole table in the order of text; equal texts keep the order they were stored in.
 inline constexpr const char* kOrdered =
-    "Aquator,Äquator,äquator,ÄQUATOR,Bar,Bär,BÄR,eclipse,Éclipse,Ekliptik,Øresund,Orion,Straße,Zenit";
+    ",\x7f,Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR,Bar,Bär,BÄR,Ba\u0308r,eclipse,Éclipse,Ekliptik,grosser Hund,"
+    "Øresund,Orion,Straße,Zenit";
 
 struct Case {
   const char* condition;  // a WHERE condition on Name, UTF-8
@@ -32,22 +36,45 @@ inline constexpr Case kCases[] = {
     {"Name = 'ÉCLIPSE'", "Éclipse"},
     {"Name = 'øresund'", "Øresund"},
     {"Name = 'STRAẞE'", "Straße"},  // the capital sharp s
-    {"Name = 'Strasse'", ""},
-    {"Name <> 'äquator'", "Aquator,Bar,Bär,BÄR,eclipse,Éclipse,Ekliptik,Øresund,Orion,Straße,Zenit"},
-    {"Name < 'b'", "Aquator,Äquator,äquator,ÄQUATOR"},
+    // ß is ss, in every comparison and pattern alike.
+    {"Name = 'Strasse'", "Straße"},
+    {"Name LIKE 'strass*'", "Straße"},
+    {"Name LIKE 'STRAß*'", "Straße"},
+    {"Name LIKE 'großer*'", "grosser Hund"},
+    {"Name = 'GROẞER HUND'", "grosser Hund"},
+    // Decomposed text is its composed form, in the values and in the statement.
+    {"Name = 'bär'", "Bär,BÄR,Ba\u0308r"},
+    {"Name = 'ba\u0308r'", "Bär,BÄR,Ba\u0308r"},
+    {"Name LIKE 'BA\u0308*'", "Bär,BÄR,Ba\u0308r"},
+    {"Name LIKE 'b[ä]r'", "Bär,BÄR,Ba\u0308r"},
+    // A text of ignored characters equals only itself; a pattern and its widened form agree.
+    {"Name = '' OR Name = 'Zenit'", ",Zenit"},
+    {"Name = '\x7f'", "\x7f"},
+    {"Name LIKE '\x7f'", "\x7f"},
+    {"Name LIKE '\x7f*'", "\x7f"},
+    {"Name = '\x01'", ""},
+    {"Name = 'a\u00ADquator'", "A\u00ADquator"},
+    {"Name LIKE 'a\u00ADquator*'", "A\u00ADquator"},
+    {"Name LIKE 'aquator*'", "Aquator"},
+    {"Name <> 'äquator'",
+     ",\x7f,Aquator,A\u00ADquator,Bar,Bär,BÄR,Ba\u0308r,eclipse,Éclipse,Ekliptik,grosser Hund,Øresund,Orion,Straße,Zenit"},
+    {"Name < 'b'", ",\x7f,Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR"},
     {"Name > 'orion'", "Straße,Zenit"},
-    {"Name BETWEEN 'bar' AND 'ECLIPSE'", "Bar,Bär,BÄR,eclipse"},
-    {"Name IN ('bär', 'ØRESUND')", "Bär,BÄR,Øresund"},
-    {"Name NOT IN ('bär', 'äquator', 'zenit')", "Aquator,Bar,eclipse,Éclipse,Ekliptik,Øresund,Orion,Straße"},
+    {"Name BETWEEN 'bar' AND 'ECLIPSE'", "Bar,Bär,BÄR,Ba\u0308r,eclipse"},
+    {"Name IN ('bär', 'ØRESUND')", "Bär,BÄR,Ba\u0308r,Øresund"},
+    {"Name NOT IN ('bär', 'äquator', 'zenit')",
+     ",\x7f,Aquator,A\u00ADquator,Bar,eclipse,Éclipse,Ekliptik,grosser Hund,Øresund,Orion,Straße"},
     {"Name LIKE 'é*'", "Éclipse"},
     {"Name LIKE 'Ä*'", "Äquator,äquator,ÄQUATOR"},
-    {"Name LIKE 'bä?'", "Bär,BÄR"},
-    {"Name LIKE '*QUATOR'", "Aquator,Äquator,äquator,ÄQUATOR"},
-    {"Name LIKE '[a-b]*'", "Aquator,Äquator,äquator,ÄQUATOR,Bar,Bär,BÄR"},
-    {"Name LIKE '[!a-d]*'", "eclipse,Éclipse,Ekliptik,Øresund,Orion,Straße,Zenit"},
+    {"Name LIKE 'bä?'", "Bär,BÄR,Ba\u0308r"},
+    {"Name LIKE '*QUATOR'", "Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR"},
+    {"Name LIKE '[a-b]*'", "Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR,Bar,Bär,BÄR,Ba\u0308r"},
+    {"Name LIKE '[!a-d]*'", "\x7f,eclipse,Éclipse,Ekliptik,grosser Hund,Øresund,Orion,Straße,Zenit"},
     {"Name LIKE 'STRA?E'", "Straße"},
     {"Name LIKE 'ÄQUATOR'", "Äquator,äquator,ÄQUATOR"},
-    {"NOT Name LIKE 'e*'", "Aquator,Äquator,äquator,ÄQUATOR,Bar,Bär,BÄR,Éclipse,Øresund,Orion,Straße,Zenit"},
+    {"NOT Name LIKE 'e*'",
+     ",\x7f,Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR,Bar,Bär,BÄR,Ba\u0308r,Éclipse,grosser Hund,Øresund,Orion,"
+     "Straße,Zenit"},
     {"Name > 'zenit'", ""},
 };
 

@@ -19,7 +19,7 @@ using daotest::Catch;
 
 std::string Join(const std::vector<std::string>& names) {
   std::string out;
-  for (const std::string& n : names) out += (out.empty() ? "" : ",") + n;
+  for (size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + names[i];
   return out;
 }
 
@@ -75,7 +75,7 @@ TEST_P(Collation, OrderBySortsInTheGeneralOrderWithoutCase) {
   std::vector<std::string> desc = daotest::Column(rs, u"Name");
   ASSERT_FALSE(desc.empty());
   EXPECT_EQ(desc.front(), "Zenit");
-  EXPECT_EQ(desc.back(), "Aquator");
+  EXPECT_EQ(desc.back(), "");  // the empty text sorts first
 }
 
 TEST_P(Collation, ComparisonsAndPatternsSelectAlike) {

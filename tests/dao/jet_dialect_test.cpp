@@ -122,6 +122,16 @@ TEST_F(JetDialect, QueriesSelectTheRecordsInTheirOrder) {
       {u"SELECT * FROM PG_NavTree WHERE ID=2", u"ID_TA_HTML", {"pgal1"}},
       {u"SELECT * FROM HP_Nav_Tree WHERE ID=2 ORDER BY ID ASC", u"Title", {"Searching"}},
       {u"SELECT * FROM RB_NavTree WHERE ID=1", u"Title", {"Reference"}},
+      // Literals written into the statement's text keep their quotes (select list, ORDER BY).
+      {u"SELECT 'it''s' AS Q FROM SV_MODULE WHERE ID = 1", u"Q", {"it's"}},
+      {u"SELECT \"say \"\"hi\"\"\" AS Q FROM SV_MODULE WHERE ID = 1", u"Q", {"say \"hi\""}},
+      {u"SELECT ID FROM SV_MODULE WHERE ID < 3 ORDER BY proper_name & 'it''s' DESC", u"ID", {"2", "1"}},
+      // Two-digit years: 00 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999.
+      {u"SELECT #1/1/29# AS D FROM SV_MODULE WHERE ID = 1", u"D", {"47119"}},
+      {u"SELECT #1/1/30# AS D FROM SV_MODULE WHERE ID = 1", u"D", {"10959"}},
+      {u"SELECT #1/1/99# AS D FROM SV_MODULE WHERE ID = 1", u"D", {"36161"}},
+      {u"SELECT #1/1/00# AS D FROM SV_MODULE WHERE ID = 1", u"D", {"36526"}},
+      {u"SELECT * FROM SV_MODULE WHERE ID = 1 AND #12/31/29# > #1/1/30#", u"ID", {"1"}},
   };
   for (const QueryCase& c : cases) {
     SCOPED_TRACE(daotest::Utf8(c.sql));
@@ -158,6 +168,14 @@ TEST_F(JetDialect, RefusedStatementsRaiseTheEnginesErrors) {
       {u"SELECT * FROM", 3131, u"Syntax error in FROM clause."},
       {u"SELECT * FROM SV_MODULE WHERE Nope(ID) = 1", 3085, u"Undefined function 'Nope' in expression."},
       {u"SELECT TOP 99999999999999999999 * FROM SV_MODULE", 3001, nullptr},
+      // Totals are refused by the name of their function, wherever they stand.
+      {u"SELECT COUNT(*) FROM SV_MODULE", 3085, u"Undefined function 'COUNT' in expression."},
+      {u"SELECT Count(ID) AS N FROM SV_MODULE", 3085, u"Undefined function 'Count' in expression."},
+      {u"SELECT ID, MAX(ID) FROM SV_MODULE", 3085, u"Undefined function 'MAX' in expression."},
+      {u"SELECT * FROM SV_MODULE WHERE ID = Max(ID)", 3085, u"Undefined function 'Max' in expression."},
+      {u"SELECT * FROM SV_MODULE ORDER BY Sum(ID)", 3085, u"Undefined function 'Sum' in expression."},
+      {u"SELECT ID_TPL FROM SV_MODULE GROUP BY ID_TPL", 3141, nullptr},
+      {u"SELECT * FROM SV_MODULE WHERE ID > 1 HAVING ID > 2", 3141, nullptr},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(daotest::Utf8(c.sql));
@@ -221,6 +239,7 @@ TEST_F(JetDialect, BadCriteriaRaiseErrors) {
       {u"ID = ", 3077, nullptr},
       {u"proper_name >= 'it's'", 3077, nullptr},
       {u"", 3077, nullptr},
+      {u"ID = Max(ID)", 3085, u"Undefined function 'Max' in expression."},
   };
   CDaoRecordset rs(&db_);
   rs.Open(dbOpenDynaset, u"SELECT * FROM SV_MODULE ORDER BY ID", 0);
@@ -249,12 +268,30 @@ TEST(JetLike, PatternsMatchAsTheEngineDoes) {
       {u"d", u"[a-c]", false},            {u"d", u"[!a-c]", true},         {u"a*b", u"a[*]b", true},
       {u"axb", u"a[*]b", false},          {u"100%", u"100%", true},        {u"100x", u"100%", false},
       {u"a_b", u"a_b", true},             {u"axb", u"a_b", false},         {u"aaab", u"*a*b", true},
-      {u"abcabd", u"*abd", true},         {u"mississippi", u"*sip*", true}, {u"[x", u"[x", true},
+      {u"abcabd", u"*abd", true},         {u"abab", u"*ab", true},           {u"ab", u"*ab*ab", false},
+      {u"xaxbxc", u"*x?*c", true},        {u"Fuß Fuss", u"*SS*ß", true},     {u"Fuß", u"*S", false},         {u"mississippi", u"*sip*", true}, {u"[x", u"[x", true},
       // Every letter has its case; accents are kept apart; ranges follow the order of text.
       {u"Ärger", u"ärger", true},         {u"ÉCLIPSE", u"é*", true},       {u"Eclipse", u"é*", false},
       {u"Øresund", u"ø?esund", true},     {u"Arger", u"ärger", false},     {u"ä", u"[a-z]", true},
       {u"Ä", u"[!a-z]", false},           {u"5", u"[a-z]", false},         {u"Straße", u"STRA?E", true},
-      {u"STRASSE", u"straße", false},  {u"STRAẞE", u"straße", true},     {u"Ǆ", u"ǆ", true},
+      {u"STRASSE", u"straße", true},      {u"STRAẞE", u"straße", true},     {u"Ǆ", u"ǆ", true},
+      // ß is ss in plain characters (and [ß], which is the character ß), and one character for
+      // '?' and sets.
+      {u"STRASSE", u"straße*", true},     {u"Straße", u"*SS*", true},       {u"Straße", u"stras?e", false},
+      {u"Straße", u"stra[r-t]e", true},  {u"Strasse", u"stra[ß-ß]e", false},
+      {u"Straße", u"stra[ß]e", true},     {u"Strasse", u"stra[ß]e", true}, {u"Großer Hund", u"*GROSSER*", true},
+      // Decomposed text matches as composed, in the value and in the pattern.
+      {u"A\u0308rger", u"ä?ger", true},   {u"A\u0308rger", u"a*", false},  {u"Ärger", u"a\u0308r*", true},
+      // Characters the order of text ignores count, in the equality and in its widened form.
+      {u"ab", u"a\x07b", false},          {u"ab", u"a\x07b*", false},      {u"a\x07b", u"a\x07b", true},
+      {u"a\x07b", u"a\x07b*", true},      {u"", u"\x7f", false},           {u"", u"\x7f*", false},
+      {u"\x7f", u"\x7f", true},           {u"\x7f", u"\x01", false},       {u"a\u00ADb", u"ab", false},
+      // '#' is every digit 0-9 and nothing else; '-' first or last in a set is itself.
+      {u"0", u"#", true},  {u"1", u"#", true},  {u"2", u"#", true},  {u"3", u"#", true},  {u"4", u"#", true},
+      {u"5", u"#", true},  {u"6", u"#", true},  {u"7", u"#", true},  {u"8", u"#", true},  {u"9", u"#", true},
+      {u"x", u"#", false}, {u"/", u"#", false}, {u":", u"#", false}, {u"12", u"#", false}, {u"\u0663", u"#", false},
+      {u"a", u"[a-]", true},              {u"-", u"[a-]", true},              {u"b", u"[a-]", false},
+      {u"-", u"[-a]", true},              {u"b", u"[!a-]", true},             {u"-", u"[!a-]", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(nux::dao::LikeMatch(c.value, c.pattern), c.match)
@@ -320,6 +357,29 @@ TEST_F(JetDialect, LongAndDeepConditionsRunAsOneFlatList) {
   std::u16string nots;
   for (int i = 0; i < 5000; ++i) nots += u"NOT ";
   EXPECT_EQ(Catch([&] { rs.FindFirst((nots + u"ID = 1").c_str()); }).code, 3360);
+}
+
+}  // namespace
+
+namespace {
+
+// A table whose name holds a quote: its name is written into the layer's own look-ups.
+TEST(JetNames, ATableNameWithAQuoteIsFoundAndItsCounterCounts) {
+  nuxtest::TempDir dir;
+  const std::u16string path = daotest::Win(dir.path() + "/names.mdb");
+  CDaoDatabase db;
+  db.Create(path.c_str());
+  db.Execute(u"CREATE TABLE [O'Brien's] (ID COUNTER, Name TEXT(20))");
+  db.Execute(u"INSERT INTO [O'Brien's] (Name) VALUES ('one')");
+  CDaoRecordset rs(&db);
+  rs.Open(dbOpenDynaset, u"SELECT * FROM [O'Brien's]", 0);
+  rs.AddNew();
+  EXPECT_EQ(rs.GetFieldValue(u"ID").lVal, 2);
+  rs.SetFieldValue(u"Name", u"two");
+  rs.Update();
+  rs.Close();
+  rs.Open(dbOpenDynaset, u"SELECT * FROM [o'brien's] ORDER BY ID", 0);
+  EXPECT_EQ(Column(rs, u"Name"), (std::vector<std::string>{"one", "two"}));
 }
 
 }  // namespace

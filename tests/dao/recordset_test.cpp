@@ -347,3 +347,89 @@ TEST(FieldValues, EveryFieldTypeReadsAsItsVariantType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement's values are checked against their columns as a recordset's Update checks them:
+// the same value fails alike on both roads, and a failed statement writes nothing.
+TEST(FieldValues, StatementsAndUpdatesRefuseAValueItsColumnCannotHold) {
+  nuxtest::TempDir dir;
+  std::u16string path = daotest::Win(dir.path() + "/fit.mdb");
+  CDaoDatabase db;
+  db.Create(path.c_str());
+  db.Execute(u"CREATE TABLE T (L LONG, S SHORT, B BYTE, Y BIT, C CURRENCY, R SINGLE, X TEXT(5), M MEMO)");
+  const std::u16string mib(1 << 20, u'x');
+  struct Case {
+    const char16_t* column;
+    std::u16string sql;  // the value as a statement writes it
+    COleVariant value;   // the same value as a program sets it
+    long code;
+    const char* stored;  // what is read back when it was taken
+  };
+  const Case cases[] = {
+      {u"X", u"'abcde'", COleVariant(u"abcde"), 0, "abcde"},  // exactly the field's size
+      {u"X", u"'abcdef'", COleVariant(u"abcdef"), 3163, nullptr},
+      {u"X", u"'" + mib + u"'", COleVariant(mib.c_str()), 3163, nullptr},
+      {u"X", u"123456", COleVariant(LONG(123456)), 3163, nullptr},
+      {u"X", u"12345", COleVariant(LONG(12345)), 0, "12345"},
+      {u"M", u"'" + mib + u"'", COleVariant(mib.c_str()), 0, nullptr},
+      {u"L", u"'abc'", COleVariant(u"abc"), 3421, nullptr},
+      {u"L", u"'12'", COleVariant(u"12"), 0, "12"},
+      {u"L", u"99999999999", COleVariant(99999999999.0), 3349, nullptr},
+      {u"L", u"2147483647", COleVariant(LONG(2147483647)), 0, "2147483647"},
+      {u"L", u"-2147483648", COleVariant(LONG(-2147483647 - 1)), 0, "-2147483648"},
+      {u"L", u"2.5", COleVariant(2.5), 0, "2"},  // rounded to even, as the run-time rounds
+      {u"S", u"32768", COleVariant(LONG(32768)), 3349, nullptr},
+      {u"S", u"-32768", COleVariant(LONG(-32768)), 0, "-32768"},
+      {u"B", u"256", COleVariant(LONG(256)), 3349, nullptr},
+      {u"B", u"-1", COleVariant(LONG(-1)), 3349, nullptr},
+      {u"B", u"255", COleVariant(LONG(255)), 0, "255"},
+      {u"Y", u"'abc'", COleVariant(u"abc"), 3421, nullptr},
+      {u"Y", u"5", COleVariant(LONG(5)), 0, "True"},
+      {u"R", u"1e39", COleVariant(1e39), 3349, nullptr},
+      {u"C", u"5", COleVariant(LONG(5)), 0, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.column) + " = " + Utf8(c.sql.substr(0, 20)));
+    for (int road = 0; road < 3; ++road) {
+      db.Execute(u"DELETE FROM T");
+      daotest::DaoError error;
+      if (road == 0) {
+        error = Catch([&] { db.Execute((u"INSERT INTO T (" + std::u16string(c.column) + u") VALUES (" + c.sql + u")").c_str()); });
+      } else if (road == 1) {
+        db.Execute(u"INSERT INTO T (L) VALUES (NULL)");
+        error = Catch([&] { db.Execute((u"UPDATE T SET " + std::u16string(c.column) + u" = " + c.sql).c_str()); });
+      } else {
+        CDaoRecordset rs(&db);
+        rs.Open(dbOpenDynaset, u"SELECT * FROM T", 0);
+        rs.AddNew();
+        rs.SetFieldValue(c.column, c.value);
+        error = Catch([&] { rs.Update(); });
+      }
+      SCOPED_TRACE(road);
+      EXPECT_EQ(error.code, c.code) << Utf8(error.message);
+      CDaoRecordset rs(&db);
+      rs.Open(dbOpenDynaset, (u"SELECT " + std::u16string(c.column) + u" FROM T").c_str(), 0);
+      if (c.code != 0) {
+        // Nothing was written: no record, or the one record as it was.
+        EXPECT_TRUE(rs.IsEOF() || rs.GetFieldValue(c.column).vt == VT_NULL);
+      } else if (c.stored) {
+        ASSERT_FALSE(rs.IsEOF());
+        EXPECT_EQ(Utf8(Text(rs.GetFieldValue(c.column))), c.stored);
+      }
+    }
+  }
+  // A statement on many records fails whole: the first records keep their values.
+  db.Execute(u"DELETE FROM T");
+  db.Execute(u"INSERT INTO T (L, X) VALUES (1, 'ab')");
+  db.Execute(u"INSERT INTO T (L, X) VALUES (2, 'abcde')");
+  EXPECT_EQ(Catch([&] { db.Execute(u"UPDATE T SET X = X & 'x'"); }).code, 3163);
+  CDaoRecordset rs(&db);
+  rs.Open(dbOpenDynaset, u"SELECT X FROM T ORDER BY L", 0);
+  EXPECT_EQ(daotest::Column(rs, u"X"), (std::vector<std::string>{"ab", "abcde"}));
+  // Values in the columns' order, without a list of names.
+  EXPECT_EQ(Catch([&] { db.Execute(u"INSERT INTO T VALUES (1, 2, 3, 0, 4, 5, 'abcdef', 'm')"); }).code, 3163);
+  EXPECT_EQ(Catch([&] { db.Execute(u"INSERT INTO T VALUES ('x', 2, 3, 0, 4, 5, 'abc', 'm')"); }).code, 3421);
+}
+
+}  // namespace

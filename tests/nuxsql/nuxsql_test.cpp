@@ -108,6 +108,37 @@ TEST_F(NuxSql, StatementsFromStandardInputAndTabSeparatedFields) {
             "2\tblau\n");
 }
 
+TEST_F(NuxSql, AStatementHoldingANulIsRefusedWholeAndAByteOrderMarkIsSkipped) {
+  const std::string file = Words();
+  using namespace std::string_literals;
+  const struct {
+    std::string script;
+    int status;
+    std::string out;    // what the script printed
+    std::string error;  // the start of the error, "" for none
+  } cases[] = {
+      {"DELETE FROM Words\0 WHERE ID = 1\n"s, 1, "", "nuxsql: line 1: the statement holds a NUL character"},
+      {"DELETE FROM Words WHERE ID = 1\0\n"s, 1, "", "nuxsql: line 1: the statement holds a NUL character"},
+      {"SELECT ID FROM Words WHERE ID = 3\nDELETE FROM Words \0WHERE ID = 2\nDELETE FROM Words\n"s, 1,
+       "ID\n3\n", "nuxsql: line 2: "},
+      {"\0\n"s, 1, "", "nuxsql: line 1: "},
+      {"\xEF\xBB\xBFSELECT ID FROM Words WHERE ID = 4\n"s, 0, "ID\n4\n", ""},
+      {"\xEF\xBB\xBF\nSELECT ID FROM Words WHERE ID = 5\r\n"s, 0, "ID\n5\n", ""},
+      // Only the first line may start with the mark; elsewhere it is text the engine refuses.
+      {"SELECT ID FROM Words WHERE ID = 6\n\xEF\xBB\xBFSELECT ID FROM Words\n"s, 1, "ID\n6\n", "nuxsql: error 3129: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Outcome r = Sql({"--password", "Geheim", file}, c.script);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
+  }
+  // Nothing was deleted.
+  Outcome count = Sql({"--password", "Geheim", file, "SELECT ID FROM Words WHERE ID < 3 ORDER BY ID"});
+  EXPECT_EQ(count.out, "ID\n1\n2\n");
+}
+
 TEST_F(NuxSql, ErrorsPrintTheEnginesNumberAndTextAndStop) {
   const std::string file = Words();
   const std::string damaged = dir_.Write("damaged.mdb", std::string(4096, 'x'));

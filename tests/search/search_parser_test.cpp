@@ -123,6 +123,12 @@ TEST_F(SearchParserTest, QueriesGiveStatementsAndWords) {
       {"a (\"b c)", 0, "a (\"b c)", Has("A"), {"A"}},
       {"it's [x]", 0, "it s  x ", Has("IT") + " AND " + Has("S") + " AND " + Has("X"), {"IT", "S", "X"}},
       {"'", 0, " ", "", {}},
+      // Every character typed comes back as it was, the private-use ones too.
+      {"\uE000 \uE001", 0, "\uE000 \uE001", Has("\uE000") + " AND " + Has("\uE001"), {"\uE000", "\uE001"}},
+      {"x\uE0001 \uE0002", 0, "x\uE0001 \uE0002", Has("X\uE0001") + " AND " + Has("\uE0002"), {"X\uE0001", "\uE0002"}},
+      {"\"a\uE000(b)\uE001\" (c\uE000)", 0, "\"a\uE000(b)\uE001\" (c\uE000)",
+       Has("a\uE000(b)\uE001") + " AND (" + Has("C\uE000") + ")", {"a\uE000(b)\uE001", "C\uE000"}},
+      {"\uE000(\uE001)", 0, "\uE000 (\uE001)", Has("\uE000") + " AND (" + Has("\uE001") + ")", {"\uE000", "\uE001"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);

@@ -102,6 +102,29 @@ TEST_F(WordList, TypedWordsWithUmlautsFindTheirEntryInEveryLetterCase) {
   EXPECT_EQ(FirstKey(List()), 11);
 }
 
+TEST_F(WordList, SharpSIsSsAndDecomposedLettersAreComposedInTheTypedText) {
+  db_->Execute(u"INSERT INTO SV_MODULE VALUES (11, 'dict', 'dict', '\u00c4quator', 'Der Himmels\u00e4quator.', "
+               u"'Celestial equator', '\u00c4quator', '\u00c9quateur c\u00e9leste')");
+  db_->Execute(u"INSERT INTO SV_MODULE VALUES (12, 'dict', 'dict', 'Big Dipper', 'Sieben Sterne.', "
+               u"'Big Dipper', 'Gro\u00dfer Wagen', 'Grande Ourse')");
+  ClickItem(dict_, IDC_DICT_GERMAN);
+  const struct {
+    const char16_t* text;
+    long key;
+  } cases[] = {
+      {u"grosser w", 12}, {u"GROSS", 12},       {u"gro\u00df", 12}, {u"GRO\u1E9EER", 12},
+      {u"a\u0308q", 11}, {u"A\u0308QUATOR", 11}, {u"aq", 9},  // no entry: the list stays
+  };
+  for (const auto& c : cases) {
+    dict_->m_editSearch.SetWindowText(u"z");
+    nux::testing::PumpMessages();
+    ASSERT_EQ(FirstKey(List()), 9);
+    dict_->m_editSearch.SetWindowText(c.text);
+    nux::testing::PumpMessages();
+    EXPECT_EQ(FirstKey(List()), c.key) << U8(c.text);
+  }
+}
+
 TEST_F(WordList, ChangingTheLanguageRebuildsTheListAtTheTypedText) {
   Type(u"Kom");  // no English entry: stays at the top
   EXPECT_EQ(FirstKey(List()), 1);

@@ -235,6 +235,37 @@ TEST_F(SearchWindow, WordsWithUmlautsAreFoundInEveryLetterCase) {
   EXPECT_EQ(search_->m_List.m_nRows, 0);
 }
 
+TEST_F(SearchWindow, SharpSDecomposedLettersAndControlCharactersFindWhatTheyAre) {
+  db_->Execute(u"INSERT INTO SV_MODULE VALUES (12, 'dict', 'dict', 'Hund', 'Ein Gro\u00dfer Hund bellt.', "
+               u"'Dog', 'Hund', 'Chien')");
+  db_->Execute(u"INSERT INTO SV_MODULE VALUES (13, 'dict', 'dict', 'Leer', '', 'Empty', 'Leer', 'Vide')");
+  db_->Execute(u"INSERT INTO SV_MODULE VALUES (14, 'dict', 'dict', 'Zerlegt', 'Der Ba\u0308r schla\u0308ft.', "
+               u"'Bear', 'B\u00e4r', 'Ours')");
+  const struct {
+    const char16_t* query;
+    bool wholeWord;
+    Titles_t titles;
+  } cases[] = {
+      {u"grosser hund", false, {"Hund"}},
+      {u"gro\u00dfer", true, {"Hund"}},
+      {u"GROSSER", true, {"Hund"}},
+      {u"\"grosser hund\"", false, {"Hund"}},
+      {u"\"GRO\u1E9EER Hund\"", false, {"Hund"}},
+      {u"b\u00e4r", true, {"Zerlegt"}},  // the page writes it decomposed
+      {u"SCHLA\u0308FT", false, {"Zerlegt"}},
+      {u"\x7f", true, {}},  // not the page whose text is empty
+      {u"\x7f", false, {}},
+      {u"\u00ad", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.query));
+    if (search_->m_chkWholeWord.GetCheck() != (c.wholeWord ? 1 : 0)) ClickItem(search_, IDC_SEARCH_WHOLEWORD);
+    search_->m_editQuery.SetWindowText(c.query);
+    ClickItem(search_, IDC_SEARCH_GO);
+    EXPECT_EQ(Titles(search_->m_List), c.titles);
+  }
+}
+
 TEST_F(SearchWindow, AClickedResultOpensItsPageWithTheWords) {
   Search(u"spiral galaxy");
   ASSERT_EQ(search_->m_List.m_nRows, 2);

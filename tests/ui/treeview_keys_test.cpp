@@ -138,6 +138,8 @@ TEST_F(TreeViewKeys, TypedTextFindsVisibleItemsWithoutCaseAndStartsAfreshAfterAP
       {u"b", 0, u"Beta"},                  // and round to the first
       {u"STRASSE", 1100, u"Stra\u00DFe"},  // the platform's folding: "ß" matches "SS"
       {u"\u00E4", 1100, u"\u00C4quator"},  // an accented letter in either case
+      {u"ba\u0308", 1100, u"B\u00E4renh\u00FCter"},  // typed decomposed: the composed letter
+      {u"\u00E4", 1100, u"\u00C4quator"},
       {u"ZE", 1100, u"Zenith"},            // "Z" finds Ziel first, "ZE" goes on to Zenith
       {u"q", 1100, u"Zenith"},             // no match: the selection stays
       {u"a", 500, u"Zenith"},              // within the pause: "qa" matches nothing

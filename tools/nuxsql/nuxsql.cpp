@@ -7,6 +7,8 @@
 // \r and \n); the results of several SELECTs are parted by an empty line. --create makes a new
 // database (with the password, when one is given) before the statements run. A failure prints
 // the engine's error number and text and ends the program with status 1; nothing after it runs.
+// A line of standard input is one statement: a line holding a NUL character or longer than
+// kMaxLine is refused whole (status 1), and a byte-order mark before the first line is skipped.
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +34,26 @@ struct Failure {
   long code;
   std::string text;
 };
+
+// The longest statement read from standard input (a line with a long memo value fits).
+constexpr size_t kMaxLine = 16u << 20;
+
+// Reads one line (without its line feed) of at most kMaxLine bytes; false at the end of input.
+// A longer line is read to its end and reported by `tooLong`.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) return any;
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < kMaxLine) line.push_back(char(c));
+    else tooLong = true;
+  }
+}
 
 // Runs a call of the database layer; its exception becomes a Failure.
 template <typename F>
@@ -105,7 +127,8 @@ void RunSelect(CDaoDatabase& db, const std::u16string& sql, std::string& out) {
     for (short k = 0; k < fields; ++k) {
       CDaoFieldInfo info;
       rs.GetFieldInfo(k, info);
-      header += (k ? "\t" : "") + nux::ToUtf8(info.m_strName.GetString());
+      if (k) header += '\t';
+      header += nux::ToUtf8(info.m_strName.GetString());
     }
     out += header + "\n";
     while (!rs.IsEOF()) {
@@ -113,7 +136,8 @@ void RunSelect(CDaoDatabase& db, const std::u16string& sql, std::string& out) {
       for (short k = 0; k < fields; ++k) {
         COleVariant value;
         rs.GetFieldValue(k, value);
-        line += (k ? "\t" : "") + FieldText(value);
+        if (k) line += '\t';
+        line += FieldText(value);
       }
       out += line + "\n";
       rs.MoveNext();
@@ -184,11 +208,30 @@ int main(int argc, char** argv) {
           Dao([&] { db.Execute(sql.c_str()); });
         }
       };
+      // A statement must reach the database whole: text after a NUL character would be cut
+      // off on the way (a condition lost turns a DELETE of one record into one of all).
+      auto whole = [](const std::string& statement, size_t lineNumber) {
+        if (statement.find('\0') == std::string::npos) return;
+        const std::string where = lineNumber ? "line " + std::to_string(lineNumber) + ": " : std::string();
+        throw Failure{0, where + "the statement holds a NUL character; it was not run"};
+      };
       if (fromInput) {
         std::string line;
-        while (std::getline(std::cin, line)) run(line);
+        bool tooLong = false;
+        for (size_t number = 1; ReadLine(std::cin, line, tooLong); ++number) {
+          if (tooLong) {
+            throw Failure{0, "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxLine) +
+                                 " bytes; it was not run"};
+          }
+          if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a byte-order mark
+          whole(line, number);
+          run(line);
+        }
       } else {
-        for (const std::string& s : statements) run(s);
+        for (const std::string& s : statements) {
+          whole(s, 0);
+          run(s);
+        }
       }
     } catch (const Failure& f) {
       std::fflush(stdout);
