@@ -573,7 +573,11 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
   void FinishPrint() {
     if (!printing_) return;
     bool go = !preview_;
-    if (go && prompt_) go = MessageBoxW(window_, u"Print the document?", u"Print", MB_OKCANCEL) == IDOK;
+    if (go && prompt_) {
+      const bool de = nux::ui::SystemLanguageIsGerman();
+      go = MessageBoxW(window_, de ? u"Dokument drucken?" : u"Print the document?", de ? u"Drucken" : u"Print",
+                       MB_OKCANCEL) == IDOK;
+    }
     if (go && doc_) {
       PrintJob job;
       if (PrintDocument(*doc_, ReadPageSetup(), &job)) g_lastJob = job.path;

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "gdi/gdi.h"
 #include "process/process.h"
+#include "ui/sysparams.h"
 #include "ui/wm_internal.h"
 
 namespace nux::ui::detail {
@@ -89,6 +90,29 @@ nux::gdi::Region WithoutChildren(const Window& w, nux::gdi::Region rgn) {
   return rgn;
 }
 
+// A top-level window's surface keeps what was drawn last, so a part that the window itself
+// leaves unpainted (its erase answers TRUE and nothing covers it) would show old pixels after a
+// resize or a child's move. Before the window erases, the part of the update region that no
+// visible child covers gets the class background, else the system's dialog face colour, as a
+// desktop's own window surface would. Children paint over their own areas afterwards.
+void FillUncovered(const Window& w, HDC dc, const nux::gdi::Region& rgn) {
+  if (w.parent || rgn.empty()) return;
+  nux::gdi::Region uncovered = rgn;
+  for (HWND c : w.children) {
+    auto cw = Find(c);
+    if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    uncovered.subtract(cw->rect);
+  }
+  if (uncovered.empty()) return;
+  HBRUSH brush = w.cls && w.cls->background ? w.cls->background
+                                            : reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+  HRGN h = nux::gdi::CreateRgnFromRegion(uncovered);
+  SelectClipRgn(dc, h);
+  DeleteObject(h);
+  RECT box = uncovered.box();
+  FillRect(dc, &box, brush);
+}
+
 HDC MakeDC(const WindowPtr& w, bool clientArea) {
   POINT origin;
   nux::gdi::Surface* s = nux::ui::WindowSurface(w->hwnd, &origin);
@@ -99,6 +123,7 @@ HDC MakeDC(const WindowPtr& w, bool clientArea) {
     origin.x += w->client.left;
     origin.y += w->client.top;
   }
+  if (WindowPtr root = RootOf(w)) CaretBeforeDraw(root->hwnd);
   // The display may still be reading the last picture out of these pixels.
   s->BeforeWrite();
   HDC dc = nux::gdi::CreateSurfaceDC(s, origin, &clip);
@@ -153,6 +178,10 @@ void EraseNow(HWND hwnd) {
   if (er && !rgn.empty()) {
     HDC dc = MakeDC(w, true);
     if (dc) {
+      {
+        Lock lock(Mutex());
+        FillUncovered(*w, dc, rgn);
+      }
       HRGN h = nux::gdi::CreateRgnFromRegion(WithoutChildren(*w, rgn));
       SelectClipRgn(dc, h);
       DeleteObject(h);
@@ -382,6 +411,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   if (!dc) dc = CreateCompatibleDC(nullptr);
   {
     Lock lock(Mutex());
+    if (er) FillUncovered(*w, dc, rgn);
     HRGN h = nux::gdi::CreateRgnFromRegion(WithoutChildren(*w, rgn));
     SelectClipRgn(dc, h);
     DeleteObject(h);
@@ -439,9 +469,24 @@ int ReleaseDC(HWND, HDC hdc) {
     }
   }
   DeleteDC(hdc);
-  if (reach.root) nux::display::Damage(reach.root, reach.clip);
+  if (reach.root) {
+    nux::display::Damage(reach.root, reach.clip);
+    CaretAfterDraw(reach.root);
+  }
   return 1;
 }
+
+namespace nux::ui::detail {
+
+int OpenDCsOn(HWND root) {
+  std::lock_guard<std::mutex> g(DcMutex());
+  int n = 0;
+  for (const auto& [dc, reach] : DcReaches())
+    if (reach.root == root) ++n;
+  return n;
+}
+
+}  // namespace nux::ui::detail
 
 HWND WindowFromDC(HDC hdc) {
   std::lock_guard<std::mutex> g(DcMutex());

@@ -870,6 +870,7 @@ void FinishDestroyTree(HWND hwnd) {
   WindowGoingAway(hwnd, true);
   if (!w->parent) WithdrawWindow(hwnd);
   Send(hwnd, WM_NCDESTROY, 0, 0);
+  ForgetWindowScrollBars(hwnd);
   Lock lock(Mutex());
   if (auto* list = SiblingList(*w)) RemoveFromList(*list, hwnd);
   if (w->windowRgn) {
