@@ -90,13 +90,15 @@ nux::gdi::Region WithoutChildren(const Window& w, nux::gdi::Region rgn) {
   return rgn;
 }
 
-// A top-level window's surface keeps what was drawn last, so a part that the window itself
+// A window's surface keeps what was drawn last, so a part that a top-level window or a dialog
 // leaves unpainted (its erase answers TRUE and nothing covers it) would show old pixels after a
-// resize or a child's move. Before the window erases, the part of the update region that no
+// resize or a child's move. Before such a window erases, the part of the update region that no
 // visible child covers gets the class background, else the system's dialog face colour, as a
-// desktop's own window surface would. Children paint over their own areas afterwards.
+// desktop's own window surface would. Children paint over their own areas afterwards; controls
+// keep the pixels of the window beneath them.
 void FillUncovered(const Window& w, HDC dc, const nux::gdi::Region& rgn) {
-  if (w.parent || rgn.empty()) return;
+  if (rgn.empty()) return;
+  if (w.parent && !(w.cls && w.cls->name == u"#32770")) return;
   nux::gdi::Region uncovered = rgn;
   for (HWND c : w.children) {
     auto cw = Find(c);
@@ -229,6 +231,40 @@ void InvalidateInternal(const WindowPtr& w, const nux::gdi::Region& rgnIn, bool 
     }
   }
   WakeThread(w->thread);
+}
+
+// Siblings do not clip each other, so a child that paints alone covers whatever of a higher
+// sibling lies over its update region (an edit that stands on a button vanishes when the button
+// shows its hot look). The parts of higher siblings over that region are invalidated, frames
+// included, so that they paint again on top, as the Z order shows them.
+void RepaintSiblingsAbove(const WindowPtr& w, const nux::gdi::Region& rgn) {
+  std::vector<std::pair<WindowPtr, nux::gdi::Region>> above;
+  {
+    Lock lock(Mutex());
+    if (!w->parent || rgn.empty()) return;
+    auto p = Find(w->parent);
+    if (!p) return;
+    nux::gdi::Region painted = rgn;
+    painted.offset(w->rect.left + w->client.left, w->rect.top + w->client.top);
+    for (HWND c : p->children) {
+      if (c == w->hwnd) break;  // the list runs from the top of the Z order down
+      auto cw = Find(c);
+      if (!cw || !(cw->style & WS_VISIBLE)) continue;
+      nux::gdi::Region part = nux::gdi::Region::Combine(painted, nux::gdi::Region(cw->rect), RGN_AND);
+      if (part.empty()) continue;
+      part.offset(-(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top));
+      above.emplace_back(cw, part);
+    }
+  }
+  for (auto& [cw, part] : above) {
+    bool overFrame;
+    {
+      Lock lock(Mutex());
+      overFrame = !(cw->client.left == 0 && cw->client.top == 0 && cw->client.right == cw->rect.right - cw->rect.left &&
+                    cw->client.bottom == cw->rect.bottom - cw->rect.top);
+    }
+    InvalidateInternal(cw, part, true, overFrame, true);
+  }
 }
 
 void InvalidateWholeWindow(const WindowPtr& w) {
@@ -406,6 +442,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->internalPaint = false;
   }
   if (nc) Send(hwnd, WM_NCPAINT, 1, 0);
+  RepaintSiblingsAbove(w, rgn);
   *ps = PAINTSTRUCT{};
   HDC dc = MakeDC(w, true);
   if (!dc) dc = CreateCompatibleDC(nullptr);
