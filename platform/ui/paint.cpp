@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "display/display.h"
 #include "gdi/gdi.h"
@@ -93,9 +94,11 @@ nux::gdi::Region WithoutChildren(const Window& w, nux::gdi::Region rgn) {
 // A window's surface keeps what was drawn last, so a part that a top-level window or a dialog
 // leaves unpainted (its erase answers TRUE and nothing covers it) would show old pixels after a
 // resize or a child's move. Before such a window erases, the part of the update region that no
-// visible child covers gets the class background, else the system's dialog face colour, as a
-// desktop's own window surface would. Children paint over their own areas afterwards; controls
-// keep the pixels of the window beneath them.
+// visible child keeps gets the class background, else the system's dialog face colour, as a
+// desktop's own window surface would. A child keeps the pixels it will not paint again; where it
+// is about to paint itself (its own update region), the fill goes under it, so that a child that
+// paints only part of itself (a picture smaller than its control) stands on a clean background.
+// Controls keep the pixels of the window beneath them.
 void FillUncovered(const Window& w, HDC dc, const nux::gdi::Region& rgn) {
   if (rgn.empty()) return;
   if (w.parent && !(w.cls && w.cls->name == u"#32770")) return;
@@ -103,7 +106,11 @@ void FillUncovered(const Window& w, HDC dc, const nux::gdi::Region& rgn) {
   for (HWND c : w.children) {
     auto cw = Find(c);
     if (!cw || !(cw->style & WS_VISIBLE)) continue;
-    uncovered.subtract(cw->rect);
+    nux::gdi::Region kept{cw->rect};
+    nux::gdi::Region pending = cw->update;
+    pending.offset(cw->rect.left + cw->client.left, cw->rect.top + cw->client.top);
+    kept = nux::gdi::Region::Combine(kept, pending, RGN_DIFF);
+    uncovered = nux::gdi::Region::Combine(uncovered, kept, RGN_DIFF);
   }
   if (uncovered.empty()) return;
   HBRUSH brush = w.cls && w.cls->background ? w.cls->background

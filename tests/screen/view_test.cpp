@@ -241,10 +241,14 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   const RECT grown{place.left, place.top, place.right + 90, place.bottom + 60};
   const std::string cx = std::to_string(place.right - 3), cy = std::to_string(place.bottom - 3);
   ASSERT_TRUE(screen_.Xdotool({"mousemove", cx, cy, "mousedown", "1"}));
-  for (int step = 1; step <= 6; ++step)
+  // Each step as a person makes it: a move, and a look that the window followed.
+  for (int step = 1; step <= 6; ++step) {
     ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(place.right - 3 + 15 * step),
                                  std::to_string(place.bottom - 3 + 10 * step)}));
-  ASSERT_TRUE(screen_.Xdotool({"mouseup", "1", "mousemove", "5", "5"}));
+    ASSERT_TRUE(WaitForWindowAt("AstroDict", RECT{place.left, place.top, place.right + 15 * step, place.bottom + 10 * step}));
+  }
+  ASSERT_TRUE(screen_.Xdotool({"mouseup", "1"}));
+  ASSERT_TRUE(screen_.Xdotool({"mousemove", "5", "5"}));
   ASSERT_TRUE(WaitForWindowAt("AstroDict", grown));
   screen_.Command({"sleep", "0.5"});
   nux::gdi::Surface resized;
@@ -265,6 +269,7 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
       for (int sx = grown.left; sx < grown.right; ++sx) differ += rgb(fresh, sx, sy) != rgb(resized, sx, sy);
     return differ == 0;
   }, [&] { return std::to_string(differ) + " pixels differ"; }, 10));
+
 
 
   ASSERT_TRUE(screentest::WaitFor("the window on the screen for the close request",
