@@ -11,11 +11,6 @@
 #include "mfc/oledragdrop.h"
 #include "ui/controls.h"
 
-#ifndef ESB_ENABLE_BOTH
-#define ESB_ENABLE_BOTH 0x0000
-#define ESB_DISABLE_BOTH 0x0003
-#endif
-
 namespace {
 
 // A field value as a 32-bit integer, whatever the field's type; Null and text that is no

@@ -97,7 +97,7 @@ BOOL CAstroDict::OnInitDialog() {
 
   RECT rc{};
   GetWindowRect(&rc);
-  m_nFoldedHeight = kFoldedHeight;
+  m_nFoldedHeight = FoldedHeight();
   m_nUnfoldedHeight = rc.bottom - rc.top;
   m_bUnfolded = 1;
   m_btnBack.SetState(0);

@@ -86,6 +86,9 @@ class CAstroDict : public CNUXDialogSkin {
   void ShowBookmarks();
   // Folds the window to its caption strip or back to its height at initialisation.
   void ToggleFold();
+  // The height of the folded window: the standard one, or more when the skin's bands and the
+  // caption line need it.
+  int FoldedHeight();
   CNUXBrowser* GetPrintBrowser() const { return m_pPrintBrowser; }
 
  protected:

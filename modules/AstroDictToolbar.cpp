@@ -1,6 +1,8 @@
 // The main reference window's toolbar: the buttons' clicks and the caption's mouse events
 // arrive through the event sink map; printing goes through a hidden second browser that loads
 // the print template and takes the body of the page shown.
+#include <algorithm>
+
 #include "AstroDict.h"
 #include "Bookmark.h"
 #include "EngineConfig.h"
@@ -83,6 +85,22 @@ void CAstroDict::ShowBookmarks() {
     return;
   }
   m_pBookmark = bookmark;
+}
+
+int CAstroDict::FoldedHeight() {
+  // The folded window keeps its caption line whole: the top frame band, the title picture with
+  // the fold and close buttons beside it, and the bottom band, so that it can still be unfolded
+  // and closed. A skin whose bands are thin enough folds to the standard height.
+  int captionBottom = 0;
+  for (int id : {int(IDC_AD_FOLD), int(IDC_AD_CLOSE), int(IDC_AD_TITLE)}) {
+    CWnd* pCtrl = GetDlgItem(id);
+    if (pCtrl == nullptr || pCtrl->GetSafeHwnd() == nullptr) continue;
+    RECT rc{};
+    pCtrl->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    captionBottom = std::max<int>(captionBottom, rc.bottom);
+  }
+  return std::max<int>(kFoldedHeight, GetFrameWidth(2) + captionBottom + GetFrameWidth(3));
 }
 
 void CAstroDict::ToggleFold() {

@@ -223,32 +223,6 @@ void PageView::Render() {
   drawn_ = Drawn{true, doc_->version(), layout_->layouts(), sx, sy, selStart, selEnd, m.width, m.height};
 }
 
-void PageView::PaintScrollThumb() {
-  if (!window_ || !(GetWindowLongW(window_, GWL_STYLE) & WS_VSCROLL)) return;
-  SCROLLINFO si{};
-  si.cbSize = sizeof si;
-  si.fMask = SIF_ALL;
-  if (!GetScrollInfo(window_, SB_VERT, &si) || si.nPage == 0 || si.nMax + 1 <= int(si.nPage)) return;
-  RECT client{}, window{};
-  GetClientRect(window_, &client);
-  GetWindowRect(window_, &window);
-  POINT origin{0, 0};
-  ClientToScreen(window_, &origin);
-  const int bar = GetSystemMetrics(SM_CXVSCROLL);
-  const int left = origin.x - window.left + client.right, top = origin.y - window.top;
-  const int track = client.bottom;
-  const int range = si.nMax - si.nMin + 1;
-  const int thumb = std::max(bar / 2, MulDiv(track, int(si.nPage), range));
-  const int at = MulDiv(track - thumb, si.nPos - si.nMin, std::max(1, range - int(si.nPage)));
-  HDC dc = GetWindowDC(window_);
-  RECT r{left + 1, top + at, left + bar - 1, top + at + thumb};
-  FillRect(dc, &r, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-  HBRUSH edge = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
-  FrameRect(dc, &r, edge);
-  DeleteObject(edge);
-  ReleaseDC(window_, dc);
-}
-
 // ---- the pointer ----------------------------------------------------------------------------
 POINT PageView::PagePoint(LPARAM lParam) const {
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -298,10 +272,6 @@ bool PageView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       EndPaint(window_, &ps);
       return true;
     }
-    case WM_NCPAINT:
-      *result = DefWindowProcW(window_, msg, wParam, lParam);
-      PaintScrollThumb();
-      return true;
     case WM_SIZE:
       drawn_.valid = false;
       if (doc_) doc_->ScrollTo(doc_->scrollX(), doc_->scrollY());

@@ -61,7 +61,6 @@ class PageView final : public Document::View {
   // (the rest is laid out on a message posted for it).
   PageLayout* Laid(bool forPaint);
   void UpdateScrollBar();
-  void PaintScrollThumb();
   void ScrollBy(long dx, long dy);
   POINT PagePoint(LPARAM lParam) const;
   void SelectWordAt(size_t offset);

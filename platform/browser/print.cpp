@@ -11,6 +11,7 @@
 #include "browser/textmodel.h"
 #include "fs/root.h"
 #include "process/clock.h"
+#include "ui/msgbox.h"
 
 namespace nux::browser {
 
@@ -195,21 +196,36 @@ PrintOutcome PrintTo(const Document& doc, const PageSetup& setup, const PrintTar
   return out;
 }
 
+// The question before a print and the notice after a failed one, in the desktop's language as
+// the message box's buttons are.
 std::u16string PrintQuestion(const PrintTarget& target) {
+  const std::u16string folder = nux::FromUtf8(SpoolFolder());
+  if (nux::ui::SystemLanguageIsGerman()) {
+    if (!target.destination.empty())
+      return u"Dokument drucken?\n\nDie Seiten gehen an den Drucker \"" + nux::FromUtf8(target.destination) + u"\".";
+    return u"Dokument drucken?\n\nAuf diesem Computer ist kein Drucker eingerichtet: die Seiten werden als Bilder "
+           u"im Ordner " +
+           folder + u" aufbewahrt.";
+  }
   if (!target.destination.empty())
     return u"Print the document?\n\nThe pages go to the printer \"" + nux::FromUtf8(target.destination) + u"\".";
   return u"Print the document?\n\nNo printer is set up on this computer: the pages are kept as pictures in the "
          u"folder " +
-         nux::FromUtf8(SpoolFolder()) + u".";
+         folder + u".";
 }
 
 std::u16string PrintFailureText(const PrintOutcome& outcome) {
+  const bool de = nux::ui::SystemLanguageIsGerman();
+  const std::u16string folder = nux::FromUtf8(SpoolFolder());
   if (!outcome.written)
-    return u"The document could not be printed: the folder " + nux::FromUtf8(SpoolFolder()) +
-           u" cannot be written.";
-  std::u16string text = u"The printer \"" + nux::FromUtf8(outcome.destination) + u"\" did not take the pages";
+    return de ? u"Das Dokument konnte nicht gedruckt werden: in den Ordner " + folder +
+                    u" kann nicht geschrieben werden."
+              : u"The document could not be printed: the folder " + folder + u" cannot be written.";
+  std::u16string text = de ? u"Der Drucker \"" + nux::FromUtf8(outcome.destination) + u"\" hat die Seiten nicht angenommen"
+                           : u"The printer \"" + nux::FromUtf8(outcome.destination) + u"\" did not take the pages";
   if (!outcome.message.empty()) text += u" (" + nux::FromUtf8(outcome.message) + u")";
-  return text + u". They are kept as pictures in the folder " + nux::FromUtf8(SpoolFolder()) + u".";
+  return text + (de ? u". Sie werden als Bilder im Ordner " + folder + u" aufbewahrt."
+                    : u". They are kept as pictures in the folder " + folder + u".");
 }
 
 }  // namespace nux::browser

@@ -315,16 +315,13 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
         }
         return S_OK;
       case OLECMDID_COPY:
-        if (doc_ && doc_->HasSelection()) {
-          copied_ = doc_->Selection().Text();
-          PutOnClipboard(copied_);
-        }
+        CopySelection();
         return S_OK;
       case OLECMDID_CLEARSELECTION:
         if (doc_) doc_->ClearSelection();
         return S_OK;
       case OLECMDID_SELECTALL:
-        if (doc_) doc_->Selection().Set(0, doc_->Text().length());
+        SelectAll();
         return S_OK;
       case OLECMDID_PRINT:
       case OLECMDID_PRINTPREVIEW: {
@@ -342,6 +339,35 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
       default:
         return OLECMDERR_E_NOTSUPPORTED;
     }
+  }
+
+  // The selection's text to the clipboard (nothing without a selection).
+  void CopySelection() {
+    if (doc_ && doc_->HasSelection()) {
+      copied_ = doc_->Selection().Text();
+      PutOnClipboard(copied_);
+    }
+  }
+
+  void SelectAll() {
+    if (!doc_) return;
+    doc_->Selection().Set(0, doc_->Text().length());
+    if (window_) InvalidateRect(window_, nullptr, FALSE);
+  }
+
+  // The control's own keys, as the toolbar's commands: Ctrl+C and Ctrl+Insert copy the
+  // selection, Ctrl+A selects the whole page. True when the key was one of them.
+  bool OnEditKey(UINT vk, const KeyState& state) {
+    if (!state.ctrl || state.alt) return false;
+    if ((vk == 'C' || vk == VK_INSERT) && !state.shift) {
+      CopySelection();
+      return true;
+    }
+    if (vk == 'A' && !state.shift) {
+      SelectAll();
+      return true;
+    }
+    return false;
   }
 
   // The window's last message: it lets go of its reference.
@@ -379,7 +405,8 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
           KeyState state{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
           const char16_t* type = msg == WM_KEYDOWN ? u"keydown" : msg == WM_KEYUP ? u"keyup" : u"keypress";
           // A key the page's handlers let through scrolls the page when it is a scrolling key.
-          if (FireKey(*doc_, type, long(wParam), state) && msg == WM_KEYDOWN && page_) page_->OnScrollKey(UINT(wParam));
+          if (FireKey(*doc_, type, long(wParam), state) && msg == WM_KEYDOWN && !OnEditKey(UINT(wParam), state) && page_)
+            page_->OnScrollKey(UINT(wParam));
         }
         return 0;
       case WM_DESTROY:
@@ -574,12 +601,13 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
     if (!printing_) return;
     bool go = !preview_;
     const PrintTarget target = go ? FindPrintTarget() : PrintTarget{};
-    if (go && prompt_) go = MessageBoxW(window_, PrintQuestion(target).c_str(), u"Print", MB_OKCANCEL) == IDOK;
+    const char16_t* caption = nux::ui::SystemLanguageIsGerman() ? u"Drucken" : u"Print";
+    if (go && prompt_) go = MessageBoxW(window_, PrintQuestion(target).c_str(), caption, MB_OKCANCEL) == IDOK;
     if (go && doc_) {
       PrintOutcome printed = PrintTo(*doc_, ReadPageSetup(), target);
       if (printed.written) g_lastJob = printed.job.path;
       if (!printed.written || (!target.destination.empty() && !printed.sent))
-        MessageBoxW(window_, PrintFailureText(printed).c_str(), u"Print", MB_OK | MB_ICONWARNING);
+        MessageBoxW(window_, PrintFailureText(printed).c_str(), caption, MB_OK | MB_ICONWARNING);
     }
     printing_ = false;
     FireOne(DISPID_PRINTTEMPLATETEARDOWN);

@@ -574,23 +574,11 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     return;
   }
   HWND center = pAlternateOwner ? pAlternateOwner->m_hWnd : ::GetWindow(m_hWnd, GW_OWNER);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof(mi);
-  HMONITOR monitor = ::MonitorFromWindow(center ? center : m_hWnd, MONITOR_DEFAULTTONEAREST);
-  ::GetMonitorInfoW(monitor, &mi);
-  bounds = mi.rcWork;
-  if (center != nullptr && ::IsWindowVisible(center) && !::IsIconic(center))
-    ::GetWindowRect(center, &area);
-  else
-    area = bounds;
-  int x = (area.left + area.right) / 2 - w / 2;
-  int y = (area.top + area.bottom) / 2 - h / 2;
-  // Keep it on the work area.
-  if (x + w > bounds.right) x = bounds.right - w;
-  if (y + h > bounds.bottom) y = bounds.bottom - h;
-  if (x < bounds.left) x = bounds.left;
-  if (y < bounds.top) y = bounds.top;
-  ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // An owner that cannot be seen gives way to the active window or the work area; the window
+  // stays whole on the work area.
+  POINT at = nux::ui::DialogPlacement(m_hWnd, center);
+  ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  (void)bounds;
 }
 
 BOOL PASCAL CWnd::ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {

@@ -1,5 +1,6 @@
 // The caret: one per thread, owned by a window (an edit control makes one while it has the
-// focus). It is kept as state (owner, size, position, hide count) and not drawn.
+// focus). It is kept as state (owner, size, position, hide count) and drawn on the owner's
+// pixels as an inverted rectangle, blinking at GetCaretBlinkTime while the thread pumps messages.
 #pragma once
 
 #include "base/types.h"
@@ -28,5 +29,7 @@ struct CaretState {
 };
 // The calling thread's caret; false when it has none (or its window is gone).
 bool GetCaretState(CaretState* state);
+// Whether the caret stands on the owner's pixels now (shown, and in the visible half of a blink).
+bool CaretShownOnPixels();
 
 }  // namespace nux::ui

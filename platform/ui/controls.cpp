@@ -598,6 +598,49 @@ size_t CharFromX(HWND hwnd, const EditData& d, int x) {
   return best;
 }
 
+int LineHeight(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  if (!dc) return 13;
+  HFONT f = FontOf(hwnd);
+  HGDIOBJ old = f ? SelectObject(dc, f) : nullptr;
+  SIZE ext{0, 13};
+  GetTextExtentPoint32W(dc, u"Ag", 2, &ext);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return std::max<int>(1, ext.cy);
+}
+
+// Puts the caret (when the edit owns it) before the character at the selection's moving end.
+void PlaceCaret(HWND hwnd, const EditData& d) {
+  nux::ui::CaretState caret;
+  if (!nux::ui::GetCaretState(&caret) || caret.owner != hwnd) return;
+  std::u16string t = Shown(hwnd, Text(hwnd));
+  size_t at = std::min(d.selEnd, t.size());
+  RECT r;
+  GetClientRect(hwnd, &r);
+  int x = d.leftMargin, y = 0;
+  if (Style(hwnd) & ES_MULTILINE) {
+    auto lines = Lines(t);
+    size_t line = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (at >= lines[i].first) line = i;
+    y = static_cast<int>(line) * LineHeight(hwnd);
+    x += TextWidth(hwnd, t.substr(lines[line].first, at - lines[line].first));
+  } else {
+    size_t from = std::min(d.firstVisible, at);
+    int width = TextWidth(hwnd, t.substr(from, at - from));
+    if ((Style(hwnd) & 3) == ES_LEFT) {
+      x += width;
+    } else {
+      int all = TextWidth(hwnd, t.substr(from));
+      int avail = r.right - d.leftMargin - d.rightMargin;
+      x += ((Style(hwnd) & 3) == ES_RIGHT ? avail - all : (avail - all) / 2) + width;
+    }
+  }
+  x = std::clamp<int>(x, 0, std::max<int>(0, r.right - 1));
+  SetCaretPos(x, y);
+}
+
 void PaintEdit(HWND hwnd, HDC dc) {
   auto d = Data<EditData>(hwnd);
   DWORD style = Style(hwnd);
@@ -644,6 +687,7 @@ void PaintEdit(HWND hwnd, HDC dc) {
     }
   }
   if (old) SelectObject(dc, old);
+  PlaceCaret(hwnd, *d);
 }
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -861,7 +905,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // The caret is the edit's while it has the focus.
       RECT r;
       GetClientRect(hwnd, &r);
-      CreateCaret(hwnd, nullptr, 1, std::max<int>(1, r.bottom - r.top - 2));
+      CreateCaret(hwnd, nullptr, 1, std::clamp<int>(LineHeight(hwnd), 1, std::max<int>(1, r.bottom - r.top)));
+      PlaceCaret(hwnd, *Data<EditData>(hwnd));
       ShowCaret(hwnd);
       InvalidateRect(hwnd, nullptr, TRUE);
       Notify(hwnd, EN_SETFOCUS);
@@ -1050,10 +1095,14 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // ---- scroll bars ------------------------------------------------------------------------
+// Both kinds (a window's own bars, WS_VSCROLL/WS_HSCROLL, in its non-client area, and the
+// "ScrollBar" control) share one model: arrows at both ends, a track between them, a thumb
+// sized to the page, and one tracking loop for the pointer.
 struct BarState {
   SCROLLINFO info{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0};
   bool visible = true;
   UINT arrowsDisabled = 0;
+  bool tracking = false;  // the thumb is dragged: it stands at nTrackPos
 };
 
 std::mutex g_barMutex;
@@ -1065,11 +1114,7 @@ int MaxPos(const SCROLLINFO& si) {
   return si.nMax - std::max(page - 1, 0);
 }
 
-BarState& Bar(HWND hwnd, int bar) {
-  auto& b = g_bars[{hwnd, bar}];
-  b.info.nMax = b.info.nMax;  // default-constructed with the range 0..100
-  return b;
-}
+BarState& Bar(HWND hwnd, int bar) { return g_bars[{hwnd, bar}]; }
 
 void RedrawBar(HWND hwnd, int bar, BOOL redraw) {
   if (!redraw) return;
@@ -1079,60 +1124,242 @@ void RedrawBar(HWND hwnd, int bar, BOOL redraw) {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
-struct ScrollBarData : ControlData {
-  bool tracking = false;
-  int trackCode = -1;
+struct ScrollBarData : ControlData {};
+
+enum BarPart { kNoPart, kArrowUp, kPageUp, kThumb, kPageDown, kArrowDown };
+
+// Where the parts of one bar lie, in the coordinates its rectangle is given in.
+struct BarGeometry {
+  RECT bar{};
+  bool vertical = true;
+  RECT up{}, down{}, thumb{};  // thumb empty: nothing to scroll
+  int trackStart = 0, trackEnd = 0, thumbLength = 0;
+  bool disabled = false;
+  SCROLLINFO info{};
 };
 
-RECT ThumbRect(HWND hwnd, const SCROLLINFO& si, bool vertical) {
-  RECT r;
-  GetClientRect(hwnd, &r);
-  int len = vertical ? r.bottom : r.right;
-  int arrow = vertical ? std::min<LONG>(r.right, len / 2) : std::min<LONG>(r.bottom, len / 2);
-  int track = std::max(0, len - 2 * arrow);
-  long long range = static_cast<long long>(si.nMax) - si.nMin + 1;
-  int thumb = range > 0 && si.nPage ? static_cast<int>(std::max<long long>(8, track * static_cast<long long>(si.nPage) / range))
-                                    : std::min(track, 16);
-  thumb = std::min(thumb, track);
-  int movable = track - thumb;
-  int span = MaxPos(si) - si.nMin;
-  int at = span > 0 ? static_cast<int>(static_cast<long long>(si.nPos - si.nMin) * movable / span) : 0;
-  return vertical ? RECT{0, arrow + at, r.right, arrow + at + thumb} : RECT{arrow + at, 0, arrow + at + thumb, r.bottom};
-}
+int Along(const BarGeometry& g, POINT p) { return g.vertical ? p.y : p.x; }
 
-void PaintScrollBar(HWND hwnd, HDC dc) {
-  bool vertical = (Style(hwnd) & SBS_VERT) != 0;
-  SCROLLINFO si;
+BarGeometry Geometry(HWND hwnd, int bar, const RECT& r, bool vertical) {
+  BarGeometry g;
+  g.bar = r;
+  g.vertical = vertical;
+  BarState state;
+  INT_PTR thumbProp = -1;
   {
-    std::lock_guard<std::mutex> g(g_barMutex);
-    si = Bar(hwnd, SB_CTL).info;
+    std::lock_guard<std::mutex> lock(g_barMutex);
+    state = Bar(hwnd, bar);
+    auto it = g_flatProps.find({hwnd, static_cast<UINT>(vertical ? WSB_PROP_CYVTHUMB : WSB_PROP_CXHTHUMB)});
+    if (bar != SB_CTL && it != g_flatProps.end()) thumbProp = it->second;
   }
-  RECT r;
-  GetClientRect(hwnd, &r);
-  Fill(dc, r, COLOR_SCROLLBAR);
-  int len = vertical ? r.bottom : r.right;
-  int arrow = vertical ? std::min<LONG>(r.right, len / 2) : std::min<LONG>(r.bottom, len / 2);
-  RECT a1 = vertical ? RECT{0, 0, r.right, arrow} : RECT{0, 0, arrow, r.bottom};
-  RECT a2 = vertical ? RECT{0, r.bottom - arrow, r.right, r.bottom} : RECT{r.right - arrow, 0, r.right, r.bottom};
-  Fill(dc, a1, COLOR_BTNFACE);
-  Raised(dc, a1);
-  Fill(dc, a2, COLOR_BTNFACE);
-  Raised(dc, a2);
-  RECT t = ThumbRect(hwnd, si, vertical);
-  if (!IsRectEmpty(&t)) {
-    Fill(dc, t, COLOR_BTNFACE);
-    Raised(dc, t);
+  g.info = state.info;
+  const int start = vertical ? r.top : r.left, end = vertical ? r.bottom : r.right;
+  const int thickness = vertical ? r.right - r.left : r.bottom - r.top;
+  const int len = std::max(0, end - start);
+  const int arrow = std::min(thickness, len / 2);
+  g.up = vertical ? RECT{r.left, start, r.right, start + arrow} : RECT{start, r.top, start + arrow, r.bottom};
+  g.down = vertical ? RECT{r.left, end - arrow, r.right, end} : RECT{end - arrow, r.top, end, r.bottom};
+  g.trackStart = start + arrow;
+  g.trackEnd = end - arrow;
+  const int track = std::max(0, g.trackEnd - g.trackStart);
+  const SCROLLINFO& si = state.info;
+  const long long range = static_cast<long long>(si.nMax) - si.nMin + 1;
+  g.disabled = state.arrowsDisabled == ESB_DISABLE_BOTH || range <= 1 ||
+               (si.nPage != 0 && static_cast<long long>(si.nPage) >= range);
+  if (g.disabled || track < 8) return g;
+  int thumb;
+  if (thumbProp > 0)
+    thumb = static_cast<int>(thumbProp);
+  else if (si.nPage)
+    thumb = static_cast<int>(track * static_cast<long long>(si.nPage) / range);
+  else
+    thumb = thickness;
+  thumb = std::clamp(thumb, std::min(8, track), track);
+  g.thumbLength = thumb;
+  const int movable = track - thumb;
+  const int span = MaxPos(si) - si.nMin;
+  const int pos = state.tracking ? si.nTrackPos : si.nPos;
+  const int at = span > 0 ? static_cast<int>(static_cast<long long>(std::clamp(pos, si.nMin, MaxPos(si)) - si.nMin) * movable / span) : 0;
+  g.thumb = vertical ? RECT{r.left, g.trackStart + at, r.right, g.trackStart + at + thumb}
+                     : RECT{g.trackStart + at, r.top, g.trackStart + at + thumb, r.bottom};
+  return g;
+}
+
+BarPart PartAt(const BarGeometry& g, POINT p) {
+  if (!PtInRect(&g.bar, p)) return kNoPart;
+  if (PtInRect(&g.up, p)) return kArrowUp;
+  if (PtInRect(&g.down, p)) return kArrowDown;
+  if (IsRectEmpty(&g.thumb)) return kNoPart;
+  if (PtInRect(&g.thumb, p)) return kThumb;
+  return Along(g, p) < (g.vertical ? g.thumb.top : g.thumb.left) ? kPageUp : kPageDown;
+}
+
+// A small filled triangle pointing along the bar (up/left or down/right) in the middle of r.
+void Arrow(HDC dc, const RECT& r, bool vertical, bool forward, int color) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int size = std::max(2, std::min(w, h) / 4);
+  const int cx = r.left + w / 2, cy = r.top + h / 2;
+  for (int i = 0; i < size; ++i) {
+    // Row i from the tip: 2 * i + 1 pixels wide.
+    int along = forward ? (size / 2 - i) : (i - size / 2);
+    RECT line = vertical ? RECT{cx - i, cy + along, cx + i + 1, cy + along + 1}
+                         : RECT{cx + along, cy - i, cx + along + 1, cy + i + 1};
+    Fill(dc, line, color);
   }
 }
 
-void ScrollNotify(HWND hwnd, int code, int pos) {
-  bool vertical = (Style(hwnd) & SBS_VERT) != 0;
-  HWND p = Parent(hwnd);
-  if (p) SendMessageW(p, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(hwnd));
+void PaintBar(HDC dc, const BarGeometry& g) {
+  Fill(dc, g.bar, COLOR_SCROLLBAR);
+  const int glyph = g.disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT;
+  for (const RECT* a : {&g.up, &g.down}) {
+    if (IsRectEmpty(a)) continue;
+    Fill(dc, *a, COLOR_BTNFACE);
+    Raised(dc, *a);
+    Arrow(dc, *a, g.vertical, a == &g.down, glyph);
+  }
+  if (!IsRectEmpty(&g.thumb)) {
+    Fill(dc, g.thumb, COLOR_BTNFACE);
+    Raised(dc, g.thumb);
+  }
+}
+
+// The bar's rectangle in window coordinates (SB_VERT, SB_HORZ) or client coordinates (SB_CTL);
+// empty when the window shows no such bar.
+bool BarRect(HWND hwnd, int bar, RECT* r, bool* vertical) {
+  if (bar == SB_CTL) {
+    GetClientRect(hwnd, r);
+    *vertical = (Style(hwnd) & SBS_VERT) != 0;
+    return true;
+  }
+  DWORD style = Style(hwnd);
+  if (bar == SB_VERT && !(style & WS_VSCROLL)) return false;
+  if (bar == SB_HORZ && !(style & WS_HSCROLL)) return false;
+  RECT wr{}, cr{};
+  GetWindowRect(hwnd, &wr);
+  GetClientRect(hwnd, &cr);
+  POINT o{0, 0};
+  ClientToScreen(hwnd, &o);
+  const int left = o.x - wr.left, top = o.y - wr.top;
+  *vertical = bar == SB_VERT;
+  if (bar == SB_VERT)
+    *r = RECT{left + cr.right, top, left + cr.right + GetSystemMetrics(SM_CXVSCROLL), top + cr.bottom};
+  else
+    *r = RECT{left, top + cr.bottom, left + cr.right, top + cr.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+  return true;
+}
+
+// The bar's geometry in screen coordinates, for the pointer.
+bool ScreenGeometry(HWND hwnd, int bar, BarGeometry* g) {
+  RECT r;
+  bool vertical = true;
+  if (!BarRect(hwnd, bar, &r, &vertical)) return false;
+  POINT o{0, 0};
+  if (bar == SB_CTL) {
+    ClientToScreen(hwnd, &o);
+  } else {
+    RECT wr{};
+    GetWindowRect(hwnd, &wr);
+    o = POINT{wr.left, wr.top};
+  }
+  OffsetRect(&r, o.x, o.y);
+  *g = Geometry(hwnd, bar, r, vertical);
+  return true;
+}
+
+constexpr UINT_PTR kScrollTimer = 0xFFFA;
+constexpr UINT kFirstRepeatMs = 200;
+constexpr UINT kRepeatMs = 50;
+
+// The pointer's drag on a bar, as the system runs it: an arrow steps and, held, repeats; a
+// press on the track pages and repeats until the thumb reaches the pointer; the thumb follows
+// the pointer (SB_THUMBTRACK on every move, SB_THUMBPOSITION where it is let go); SB_ENDSCROLL
+// ends every drag. A window's bars notify the window itself, a scroll-bar control its parent.
+void TrackBar(HWND hwnd, int bar, POINT screen) {
+  BarGeometry g;
+  if (!ScreenGeometry(hwnd, bar, &g)) return;
+  const BarPart part = PartAt(g, screen);
+  if (part == kNoPart || g.disabled) return;
+  const bool vertical = g.vertical;
+  HWND target = bar == SB_CTL ? Parent(hwnd) : hwnd;
+  const UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+  const LPARAM from = bar == SB_CTL ? reinterpret_cast<LPARAM>(hwnd) : 0;
+  auto send = [&](int code, int pos) {
+    if (target && IsWindow(target)) SendMessageW(target, msg, MAKEWPARAM(code, static_cast<WORD>(pos)), from);
+  };
+  const int code = part == kArrowUp ? SB_LINEUP : part == kArrowDown ? SB_LINEDOWN : part == kPageUp ? SB_PAGEUP : SB_PAGEDOWN;
+  const int grab = Along(g, screen) - (vertical ? g.thumb.top : g.thumb.left);
+  SetCapture(hwnd);
+  if (part == kThumb) {
+    std::lock_guard<std::mutex> lock(g_barMutex);
+    BarState& b = Bar(hwnd, bar);
+    b.tracking = true;
+    b.info.nTrackPos = b.info.nPos;
+  } else {
+    send(code, 0);
+    SetTimer(hwnd, kScrollTimer, kFirstRepeatMs, nullptr);
+  }
+  POINT cur = screen;
+  int last = g.info.nPos;
+  MSG m;
+  for (;;) {
+    if (!GetMessageW(&m, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    if (!IsWindow(hwnd)) return;
+    if (m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == kScrollTimer) {
+      BarGeometry now;
+      if (part != kThumb && ScreenGeometry(hwnd, bar, &now) && PartAt(now, cur) == part) send(code, 0);
+      if (IsWindow(hwnd)) SetTimer(hwnd, kScrollTimer, kRepeatMs, nullptr);
+      continue;
+    }
+    const bool mouse = m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP || m.message == WM_NCMOUSEMOVE ||
+                       m.message == WM_NCLBUTTONUP;
+    if (mouse) {
+      cur = m.pt;
+      if (part == kThumb) {
+        BarGeometry now;
+        if (ScreenGeometry(hwnd, bar, &now) && now.thumbLength > 0) {
+          const int movable = std::max(1, now.trackEnd - now.trackStart - now.thumbLength);
+          const int at = std::clamp(Along(now, cur) - grab - now.trackStart, 0, movable);
+          const SCROLLINFO& si = now.info;
+          const int pos = si.nMin + static_cast<int>(static_cast<long long>(at) * (MaxPos(si) - si.nMin) / movable);
+          if (pos != last) {
+            last = pos;
+            {
+              std::lock_guard<std::mutex> lock(g_barMutex);
+              Bar(hwnd, bar).info.nTrackPos = pos;
+            }
+            RedrawBar(hwnd, bar, TRUE);
+            send(SB_THUMBTRACK, pos);
+          }
+        }
+      }
+      if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
+      continue;
+    }
+    if (GetCapture() != hwnd) break;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  if (!IsWindow(hwnd)) return;
+  KillTimer(hwnd, kScrollTimer);
+  if (part == kThumb) {
+    int pos;
+    {
+      std::lock_guard<std::mutex> lock(g_barMutex);
+      BarState& b = Bar(hwnd, bar);
+      pos = b.info.nTrackPos;
+      b.tracking = false;
+    }
+    send(SB_THUMBPOSITION, pos);
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+  send(SB_ENDSCROLL, 0);
+  RedrawBar(hwnd, bar, TRUE);
 }
 
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  bool vertical = (Style(hwnd) & SBS_VERT) != 0;
   switch (msg) {
     case SBM_SETPOS: return SetScrollPos(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<BOOL>(lParam));
     case SBM_GETPOS: return GetScrollPos(hwnd, SB_CTL);
@@ -1142,69 +1369,12 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case SBM_SETSCROLLINFO:
       return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lParam), static_cast<BOOL>(wParam));
     case SBM_GETSCROLLINFO: return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lParam));
-    case WM_LBUTTONDOWN: {
-      auto d = Data<ScrollBarData>(hwnd);
-      SCROLLINFO si;
-      {
-        std::lock_guard<std::mutex> g(g_barMutex);
-        si = Bar(hwnd, SB_CTL).info;
-      }
-      RECT r, t = ThumbRect(hwnd, si, vertical);
-      GetClientRect(hwnd, &r);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      Data<ScrollBarData>(hwnd);
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      int v = vertical ? p.y : p.x;
-      int len = vertical ? r.bottom : r.right;
-      int arrow = vertical ? std::min<LONG>(r.right, len / 2) : std::min<LONG>(r.bottom, len / 2);
-      int code;
-      if (v < arrow) code = SB_LINEUP;
-      else if (v >= len - arrow) code = SB_LINEDOWN;
-      else if (PtInRect(&t, p)) code = SB_THUMBTRACK;
-      else if (v < (vertical ? t.top : t.left)) code = SB_PAGEUP;
-      else code = SB_PAGEDOWN;
-      d->tracking = true;
-      d->trackCode = code;
-      SetCapture(hwnd);
-      if (code != SB_THUMBTRACK) ScrollNotify(hwnd, code, 0);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      auto d = Data<ScrollBarData>(hwnd);
-      if (!d->tracking || d->trackCode != SB_THUMBTRACK) return 0;
-      SCROLLINFO si;
-      {
-        std::lock_guard<std::mutex> g(g_barMutex);
-        si = Bar(hwnd, SB_CTL).info;
-      }
-      RECT r;
-      GetClientRect(hwnd, &r);
-      int len = vertical ? r.bottom : r.right;
-      int arrow = vertical ? std::min<LONG>(r.right, len / 2) : std::min<LONG>(r.bottom, len / 2);
-      RECT t = ThumbRect(hwnd, si, vertical);
-      int thumb = vertical ? t.bottom - t.top : t.right - t.left;
-      int movable = std::max(1, len - 2 * arrow - thumb);
-      int v = (vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam)) - arrow - thumb / 2;
-      int pos = si.nMin + static_cast<int>(static_cast<long long>(std::clamp(v, 0, movable)) * (MaxPos(si) - si.nMin) / movable);
-      {
-        std::lock_guard<std::mutex> g(g_barMutex);
-        Bar(hwnd, SB_CTL).info.nTrackPos = pos;
-      }
-      ScrollNotify(hwnd, SB_THUMBTRACK, pos);
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      auto d = Data<ScrollBarData>(hwnd);
-      if (!d->tracking) return 0;
-      d->tracking = false;
-      ReleaseCapture();
-      if (d->trackCode == SB_THUMBTRACK) {
-        int pos;
-        {
-          std::lock_guard<std::mutex> g(g_barMutex);
-          pos = Bar(hwnd, SB_CTL).info.nTrackPos;
-        }
-        ScrollNotify(hwnd, SB_THUMBPOSITION, pos);
-      }
-      ScrollNotify(hwnd, SB_ENDSCROLL, 0);
+      ClientToScreen(hwnd, &p);
+      TrackBar(hwnd, SB_CTL, p);
       return 0;
     }
     case WM_ERASEBKGND:
@@ -1212,7 +1382,10 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
-      PaintScrollBar(hwnd, dc);
+      RECT r;
+      bool vertical = true;
+      BarRect(hwnd, SB_CTL, &r, &vertical);
+      PaintBar(dc, Geometry(hwnd, SB_CTL, r, vertical));
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -1229,6 +1402,25 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 namespace nux::ui::detail {
+
+void PaintWindowScrollBars(HWND hwnd, HDC windowDC) {
+  RECT v{}, h{};
+  bool vv = true, hv = false;
+  const bool hasV = BarRect(hwnd, SB_VERT, &v, &vv), hasH = BarRect(hwnd, SB_HORZ, &h, &hv);
+  if (hasV) PaintBar(windowDC, Geometry(hwnd, SB_VERT, v, true));
+  if (hasH) PaintBar(windowDC, Geometry(hwnd, SB_HORZ, h, false));
+  // The square where both bars meet.
+  if (hasV && hasH) Fill(windowDC, RECT{v.left, h.top, v.right, h.bottom}, COLOR_BTNFACE);
+}
+
+void TrackWindowScrollBar(HWND hwnd, int bar, POINT screen) { TrackBar(hwnd, bar, screen); }
+
+void ForgetWindowScrollBars(HWND hwnd) {
+  std::lock_guard<std::mutex> g(g_barMutex);
+  g_bars.erase({hwnd, SB_VERT});
+  g_bars.erase({hwnd, SB_HORZ});
+  for (auto it = g_flatProps.begin(); it != g_flatProps.end();) it = it->first.first == hwnd ? g_flatProps.erase(it) : std::next(it);
+}
 
 void RegisterControlClasses() {
   HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);

@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/wstr.h"
 #include "gdi/gdi.h"
+#include "ui/controls.h"
 #include "ui/cursor.h"
 #include "ui/sysparams.h"
 #include "ui/wm_internal.h"
@@ -88,9 +89,7 @@ void PaintFrame(HWND hwnd, const WindowPtr& w) {
     tr.left += 4;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
-  // Scroll bar areas of windows with WS_VSCROLL/WS_HSCROLL are drawn as empty tracks.
-  if (style & WS_VSCROLL) FillSys(dc, RECT{w->client.right, w->client.top, w->client.right + GetSystemMetrics(SM_CXVSCROLL), w->client.bottom}, COLOR_SCROLLBAR);
-  if (style & WS_HSCROLL) FillSys(dc, RECT{w->client.left, w->client.bottom, w->client.right, w->client.bottom + GetSystemMetrics(SM_CYHSCROLL)}, COLOR_SCROLLBAR);
+  if (style & (WS_VSCROLL | WS_HSCROLL)) PaintWindowScrollBars(hwnd, dc);
   ReleaseDC(hwnd, dc);
   (void)all;
 }
@@ -147,6 +146,7 @@ void MoveSizeLoop(HWND hwnd, LRESULT ht, POINT start) {
   }
   Send(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(hwnd);
+  bool moved = false;
   MSG m;
   for (;;) {
     if (!GetMessageW(&m, nullptr, 0, 0)) {
@@ -156,6 +156,13 @@ void MoveSizeLoop(HWND hwnd, LRESULT ht, POINT start) {
     if (!IsWindow(hwnd)) return;
     if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
       int dx = m.pt.x - start.x, dy = m.pt.y - start.y;
+      // A press released where it began is a click, not a drag: the window stays as it is
+      // (a window smaller than its limits would otherwise jump to them).
+      if (dx == 0 && dy == 0 && !moved) {
+        if (m.message == WM_LBUTTONUP) break;
+        continue;
+      }
+      moved = true;
       RECT r = orig;
       if (!sizing) {
         OffsetRect(&r, dx, dy);
@@ -173,6 +180,16 @@ void MoveSizeLoop(HWND hwnd, LRESULT ht, POINT start) {
         Send(hwnd, WM_SIZING, static_cast<WPARAM>(ht - HTLEFT + WMSZ_LEFT), reinterpret_cast<LPARAM>(&r));
         if (!IsWindow(hwnd)) return;
         LimitSizingRect(r, ht, minTrack, maxTrack);
+        // A top edge that the limits push upwards stops at the top of the work area, so the
+        // caption stays where the pointer can reach it; the bottom edge gives instead.
+        if (!w->parent && (ht == HTTOP || ht == HTTOPLEFT || ht == HTTOPRIGHT)) {
+          RECT work{};
+          SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+          if (r.top < work.top && r.top < orig.top) {
+            LONG up = std::min(orig.top, work.top) - r.top;
+            OffsetRect(&r, 0, up);
+          }
+        }
       }
       SetWindowPos(hwnd, nullptr, r.left - parentOffset.left, r.top - parentOffset.top, r.right - r.left,
                    r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE | (sizing ? 0 : SWP_NOSIZE));
@@ -386,7 +403,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         MoveSizeLoop(hwnd, ht, pt);
       } else if (ht == HTCLOSE) {
         Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      } else if (ht == HTVSCROLL || ht == HTHSCROLL) {
+        TrackWindowScrollBar(hwnd, ht == HTVSCROLL ? SB_VERT : SB_HORZ, pt);
       }
+      return 0;
+    }
+    case WM_NCLBUTTONDBLCLK: {
+      // A quick second press on a scroll bar scrolls again, as the first did.
+      LRESULT ht = static_cast<LRESULT>(wParam);
+      if (ht == HTVSCROLL || ht == HTHSCROLL) return DefWindowProcW(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
       return 0;
     }
     case WM_RBUTTONUP: {

@@ -268,6 +268,15 @@ HWND CreateFromTemplate(HINSTANCE instance, const nux::res::DialogTemplate& tpl,
   t_pendingProc = nullptr;
   t_pendingData.reset();
   if (!dlg) return nullptr;
+  if (!(style & WS_CHILD)) {
+    // A dialog whose owner cannot be seen (hidden, minimised, off the screen) would open where
+    // nobody finds it: it goes to the middle of the active window or of the work area. Every
+    // top-level dialog stands whole on the work area.
+    POINT at = parent && !(style & DS_CENTER) && !nux::ui::WindowOnScreen(parent)
+                   ? nux::ui::DialogPlacement(dlg, parent)
+                   : nux::ui::KeepInWorkArea(parent, x, y, cx, cy);
+    if (at.x != x || at.y != y) SetWindowPos(dlg, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   {
     // A dialog of a class of its own (CLASS in the template) keeps the dialog data too.
     auto w = Find(dlg);
@@ -701,6 +710,53 @@ BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
 }
 
 namespace nux::ui {
+
+namespace {
+
+RECT WorkAreaNear(HWND hwnd) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  HMONITOR mon = hwnd && IsWindow(hwnd) ? MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY)
+                                        : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  if (!GetMonitorInfoW(mon, &mi)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &mi.rcWork, 0);
+  return mi.rcWork;
+}
+
+}  // namespace
+
+bool WindowOnScreen(HWND hwnd) {
+  if (!hwnd || !IsWindow(hwnd) || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return false;
+  RECT r{}, work = WorkAreaNear(hwnd), both{};
+  if (!GetWindowRect(hwnd, &r)) return false;
+  return IntersectRect(&both, &r, &work) != FALSE;
+}
+
+POINT KeepInWorkArea(HWND near, int x, int y, int cx, int cy) {
+  RECT work = WorkAreaNear(near);
+  if (x + cx > work.right) x = work.right - cx;
+  if (y + cy > work.bottom) y = work.bottom - cy;
+  if (x < work.left) x = work.left;
+  if (y < work.top) y = work.top;
+  return POINT{x, y};
+}
+
+POINT DialogPlacement(HWND dialog, HWND owner) {
+  RECT self{};
+  GetWindowRect(dialog, &self);
+  const int cx = self.right - self.left, cy = self.bottom - self.top;
+  HWND around = nullptr;
+  if (WindowOnScreen(owner)) {
+    around = owner;
+  } else {
+    HWND active = GetActiveWindow();
+    if (active && active != dialog && WindowOnScreen(active)) around = active;
+  }
+  RECT area = WorkAreaNear(around ? around : owner);
+  if (around) GetWindowRect(around, &area);
+  int x = area.left + ((area.right - area.left) - cx) / 2;
+  int y = area.top + ((area.bottom - area.top) - cy) / 2;
+  return KeepInWorkArea(around ? around : owner, x, y, cx, cy);
+}
 
 HWND CreateDialogFromTemplate(HINSTANCE instance, const nux::res::DialogTemplate& tpl, HWND parent, DLGPROC proc,
                               LPARAM initParam, bool ansiProc) {

@@ -93,6 +93,18 @@ INT_PTR RunDialogModal(HWND dialog);
 // Whether EndDialog was called for the dialog, and with which result.
 bool DialogEnded(HWND dialog, INT_PTR* result);
 
+// Where a top-level dialog of `owner` stands: centred on the owner when the owner is visible,
+// not minimised and on a monitor's work area; else centred on the active window when that one
+// is so; else centred on the work area of the owner's (or the primary) monitor. The result is
+// kept whole inside that work area (its top-left corner wins when the dialog is larger).
+POINT DialogPlacement(HWND dialog, HWND owner);
+// Whether a window can be seen where it stands: visible, not minimised, and overlapping the
+// work area of a monitor.
+bool WindowOnScreen(HWND hwnd);
+// Keeps a rectangle of the given size at (x, y) whole inside the work area of the monitor that
+// `near` stands on (the primary monitor when NULL).
+POINT KeepInWorkArea(HWND near, int x, int y, int cx, int cy);
+
 // The dialog base units (average character width, height) a template font gives.
 SIZE DialogBaseUnitsFor(const std::u16string& face, int pointSize, int weight, bool italic);
 

@@ -166,7 +166,8 @@ bool NextMessage(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool wa
         return true;
       }
     }
-    ULONGLONG nextDue = nux::clock::kNoDeadline;
+    // The caret blinks while the thread looks for messages.
+    ULONGLONG nextDue = CaretBlink();
     {
       std::unique_lock<std::mutex> lock(q->m);
       if (InFilter(WM_TIMER, min, max)) {
@@ -598,9 +599,9 @@ BOOL WaitMessage() {
   MSG m;
   for (;;) {
     if (NextMessage(&m, nullptr, 0, 0, PM_NOREMOVE, false)) return TRUE;
+    ULONGLONG nextDue = CaretBlink();
     std::unique_lock<std::mutex> lock(q->m);
     unsigned seen = q->wake;
-    ULONGLONG nextDue = nux::clock::kNoDeadline;
     for (auto& t : q->timers) nextDue = std::min(nextDue, t.due);
     // With a screen, the display's events are looked at again after a short while; a wait
     // that ends so without a message goes on waiting.

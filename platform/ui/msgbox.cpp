@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -28,21 +29,26 @@ int g_terminal = -1;  // -1: decide by isatty
 
 struct Button {
   int id;
-  const char* label;  // as the box shows it
+  const char* label;  // as the box shows it, in the system's language
   const char* english;
+  const char* german;
 };
 
+// The buttons of a box, labelled as the system's language labels them.
 std::vector<Button> ButtonsFor(UINT type) {
+  const bool de = nux::ui::SystemLanguageIsGerman();
+  auto b = [de](int id, const char* en, const char* ge) { return Button{id, de ? ge : en, en, ge}; };
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK", "ok"}, {IDCANCEL, "Abbrechen", "cancel"}};
+    case MB_OKCANCEL: return {b(IDOK, "OK", "OK"), b(IDCANCEL, "Cancel", "Abbrechen")};
     case MB_ABORTRETRYIGNORE:
-      return {{IDABORT, "Abbrechen", "abort"}, {IDRETRY, "Wiederholen", "retry"}, {IDIGNORE, "Ignorieren", "ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "Ja", "yes"}, {IDNO, "Nein", "no"}, {IDCANCEL, "Abbrechen", "cancel"}};
-    case MB_YESNO: return {{IDYES, "Ja", "yes"}, {IDNO, "Nein", "no"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "Wiederholen", "retry"}, {IDCANCEL, "Abbrechen", "cancel"}};
+      return {b(IDABORT, "Abort", "Abbrechen"), b(IDRETRY, "Retry", "Wiederholen"), b(IDIGNORE, "Ignore", "Ignorieren")};
+    case MB_YESNOCANCEL: return {b(IDYES, "Yes", "Ja"), b(IDNO, "No", "Nein"), b(IDCANCEL, "Cancel", "Abbrechen")};
+    case MB_YESNO: return {b(IDYES, "Yes", "Ja"), b(IDNO, "No", "Nein")};
+    case MB_RETRYCANCEL: return {b(IDRETRY, "Retry", "Wiederholen"), b(IDCANCEL, "Cancel", "Abbrechen")};
     case MB_CANCELTRYCONTINUE:
-      return {{IDCANCEL, "Abbrechen", "cancel"}, {IDTRYAGAIN, "Wiederholen", "try"}, {IDCONTINUE, "Weiter", "continue"}};
-    default: return {{IDOK, "OK", "ok"}};
+      return {b(IDCANCEL, "Cancel", "Abbrechen"), b(IDTRYAGAIN, "Try Again", "Wiederholen"),
+              b(IDCONTINUE, "Continue", "Weiter")};
+    default: return {b(IDOK, "OK", "OK")};
   }
 }
 
@@ -88,8 +94,7 @@ int AskTerminal(const std::vector<Button>& buttons, int def, int unattended) {
     }
     std::string l = Lower(line);
     for (auto& b : buttons) {
-      std::string de = Lower(b.label);
-      if (de.compare(0, l.size(), l) == 0 || std::string(b.english).compare(0, l.size(), l) == 0) return b.id;
+      if (Lower(b.german).compare(0, l.size(), l) == 0 || Lower(b.english).compare(0, l.size(), l) == 0) return b.id;
     }
     std::fprintf(stderr, "?\n");
   }
@@ -125,15 +130,10 @@ INT_PTR CALLBACK ScreenBoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG: {
       SetWindowLongPtrW(dlg, DWLP_USER, lParam);
       box = reinterpret_cast<ScreenBox*>(lParam);
-      // In the middle of the owner, else of the work area.
-      RECT r{}, around{};
-      GetWindowRect(dlg, &r);
-      HWND owner = GetWindow(dlg, GW_OWNER);
-      if (!owner || !IsWindowVisible(owner) || !GetWindowRect(owner, &around))
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &around, 0);
-      int w = r.right - r.left, h = r.bottom - r.top;
-      SetWindowPos(dlg, nullptr, around.left + ((around.right - around.left) - w) / 2,
-                   around.top + ((around.bottom - around.top) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      // In the middle of the owner; of the active window or the work area when the owner cannot
+      // be seen; whole on the work area.
+      POINT at = nux::ui::DialogPlacement(dlg, GetWindow(dlg, GW_OWNER));
+      SetWindowPos(dlg, HWND_TOP, at.x, at.y, 0, 0, SWP_NOSIZE);
       if (HWND b = GetDlgItem(dlg, box->def)) SetFocus(b);
       return FALSE;
     }
@@ -234,6 +234,9 @@ int AskOnScreen(HWND owner, const std::u16string& text, const std::u16string& ca
   HWND dlg = nux::ui::CreateDialogFromTemplate(nullptr, tpl, owner, ScreenBoxProc, reinterpret_cast<LPARAM>(&box));
   if (!dlg) return 0;
   ShowWindow(dlg, SW_SHOW);
+  // In front of every other window, the owner's included.
+  SetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(dlg);
   return static_cast<int>(nux::ui::RunDialogModal(dlg));
 }
 
@@ -300,6 +303,15 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) { re
 BOOL MessageBeep(UINT) { return TRUE; }
 
 namespace nux::ui {
+
+bool SystemLanguageIsGerman() {
+  // The language of messages as the desktop's locale names it: LC_ALL over LC_MESSAGES over LANG.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return (v[0] == 'd' || v[0] == 'D') && (v[1] == 'e' || v[1] == 'E') && (v[2] == 0 || v[2] == '_' || v[2] == '.' || v[2] == '@');
+  }
+  return false;
+}
 
 void QueueMessageBoxAnswer(int id) {
   std::lock_guard<std::mutex> g(g_mutex);

@@ -71,6 +71,10 @@ struct MessageBoxRecord {
 std::vector<MessageBoxRecord> MessageBoxLog();
 void ClearMessageBoxLog();
 
+// Whether the system's language (the desktop's locale: LC_ALL, LC_MESSAGES, LANG) is German; the
+// texts of the platform's own boxes and buttons follow it, English otherwise.
+bool SystemLanguageIsGerman();
+
 // Whether the terminal may be asked (default: when stdin and stderr are terminals). Tests and
 // CI switch it off so that an unanswered box takes its default button.
 void SetMessageBoxTerminal(bool allowed);

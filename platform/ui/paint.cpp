@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "display/display.h"
 #include "gdi/gdi.h"
 #include "process/process.h"
+#include "ui/sysparams.h"
 #include "ui/wm_internal.h"
 
 namespace nux::ui::detail {
@@ -89,6 +91,37 @@ nux::gdi::Region WithoutChildren(const Window& w, nux::gdi::Region rgn) {
   return rgn;
 }
 
+// A window's surface keeps what was drawn last, so a part that a top-level window or a dialog
+// leaves unpainted (its erase answers TRUE and nothing covers it) would show old pixels after a
+// resize or a child's move. Before such a window erases, the part of the update region that no
+// visible child keeps gets the class background, else the system's dialog face colour, as a
+// desktop's own window surface would. A child keeps the pixels it will not paint again; where it
+// is about to paint itself (its own update region), the fill goes under it, so that a child that
+// paints only part of itself (a picture smaller than its control) stands on a clean background.
+// Controls keep the pixels of the window beneath them.
+void FillUncovered(const Window& w, HDC dc, const nux::gdi::Region& rgn) {
+  if (rgn.empty()) return;
+  if (w.parent && !(w.cls && w.cls->name == u"#32770")) return;
+  nux::gdi::Region uncovered = rgn;
+  for (HWND c : w.children) {
+    auto cw = Find(c);
+    if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    nux::gdi::Region kept{cw->rect};
+    nux::gdi::Region pending = cw->update;
+    pending.offset(cw->rect.left + cw->client.left, cw->rect.top + cw->client.top);
+    kept = nux::gdi::Region::Combine(kept, pending, RGN_DIFF);
+    uncovered = nux::gdi::Region::Combine(uncovered, kept, RGN_DIFF);
+  }
+  if (uncovered.empty()) return;
+  HBRUSH brush = w.cls && w.cls->background ? w.cls->background
+                                            : reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+  HRGN h = nux::gdi::CreateRgnFromRegion(uncovered);
+  SelectClipRgn(dc, h);
+  DeleteObject(h);
+  RECT box = uncovered.box();
+  FillRect(dc, &box, brush);
+}
+
 HDC MakeDC(const WindowPtr& w, bool clientArea) {
   POINT origin;
   nux::gdi::Surface* s = nux::ui::WindowSurface(w->hwnd, &origin);
@@ -99,6 +132,7 @@ HDC MakeDC(const WindowPtr& w, bool clientArea) {
     origin.x += w->client.left;
     origin.y += w->client.top;
   }
+  if (WindowPtr root = RootOf(w)) CaretBeforeDraw(root->hwnd);
   // The display may still be reading the last picture out of these pixels.
   s->BeforeWrite();
   HDC dc = nux::gdi::CreateSurfaceDC(s, origin, &clip);
@@ -153,6 +187,10 @@ void EraseNow(HWND hwnd) {
   if (er && !rgn.empty()) {
     HDC dc = MakeDC(w, true);
     if (dc) {
+      {
+        Lock lock(Mutex());
+        FillUncovered(*w, dc, rgn);
+      }
       HRGN h = nux::gdi::CreateRgnFromRegion(WithoutChildren(*w, rgn));
       SelectClipRgn(dc, h);
       DeleteObject(h);
@@ -200,6 +238,40 @@ void InvalidateInternal(const WindowPtr& w, const nux::gdi::Region& rgnIn, bool 
     }
   }
   WakeThread(w->thread);
+}
+
+// Siblings do not clip each other, so a child that paints alone covers whatever of a higher
+// sibling lies over its update region (an edit that stands on a button vanishes when the button
+// shows its hot look). The parts of higher siblings over that region are invalidated, frames
+// included, so that they paint again on top, as the Z order shows them.
+void RepaintSiblingsAbove(const WindowPtr& w, const nux::gdi::Region& rgn) {
+  std::vector<std::pair<WindowPtr, nux::gdi::Region>> above;
+  {
+    Lock lock(Mutex());
+    if (!w->parent || rgn.empty()) return;
+    auto p = Find(w->parent);
+    if (!p) return;
+    nux::gdi::Region painted = rgn;
+    painted.offset(w->rect.left + w->client.left, w->rect.top + w->client.top);
+    for (HWND c : p->children) {
+      if (c == w->hwnd) break;  // the list runs from the top of the Z order down
+      auto cw = Find(c);
+      if (!cw || !(cw->style & WS_VISIBLE)) continue;
+      nux::gdi::Region part = nux::gdi::Region::Combine(painted, nux::gdi::Region(cw->rect), RGN_AND);
+      if (part.empty()) continue;
+      part.offset(-(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top));
+      above.emplace_back(cw, part);
+    }
+  }
+  for (auto& [cw, part] : above) {
+    bool overFrame;
+    {
+      Lock lock(Mutex());
+      overFrame = !(cw->client.left == 0 && cw->client.top == 0 && cw->client.right == cw->rect.right - cw->rect.left &&
+                    cw->client.bottom == cw->rect.bottom - cw->rect.top);
+    }
+    InvalidateInternal(cw, part, true, overFrame, true);
+  }
 }
 
 void InvalidateWholeWindow(const WindowPtr& w) {
@@ -400,11 +472,13 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->internalPaint = false;
   }
   if (nc) Send(hwnd, WM_NCPAINT, 1, 0);
+  RepaintSiblingsAbove(w, rgn);
   *ps = PAINTSTRUCT{};
   HDC dc = MakeDC(w, true);
   if (!dc) dc = CreateCompatibleDC(nullptr);
   {
     Lock lock(Mutex());
+    if (er) FillUncovered(*w, dc, rgn);
     HRGN h = nux::gdi::CreateRgnFromRegion(WithoutChildren(*w, rgn));
     SelectClipRgn(dc, h);
     DeleteObject(h);
@@ -463,9 +537,24 @@ int ReleaseDC(HWND, HDC hdc) {
     }
   }
   DeleteDC(hdc);
-  if (reach.root) nux::display::Damage(reach.root, reach.clip);
+  if (reach.root) {
+    nux::display::Damage(reach.root, reach.clip);
+    CaretAfterDraw(reach.root);
+  }
   return 1;
 }
+
+namespace nux::ui::detail {
+
+int OpenDCsOn(HWND root) {
+  std::lock_guard<std::mutex> g(DcMutex());
+  int n = 0;
+  for (const auto& [dc, reach] : DcReaches())
+    if (reach.root == root) ++n;
+  return n;
+}
+
+}  // namespace nux::ui::detail
 
 HWND WindowFromDC(HDC hdc) {
   std::lock_guard<std::mutex> g(DcMutex());

@@ -870,6 +870,7 @@ void FinishDestroyTree(HWND hwnd) {
   WindowGoingAway(hwnd, true);
   if (!w->parent) WithdrawWindow(hwnd);
   Send(hwnd, WM_NCDESTROY, 0, 0);
+  ForgetWindowScrollBars(hwnd);
   Lock lock(Mutex());
   if (auto* list = SiblingList(*w)) RemoveFromList(*list, hwnd);
   if (w->windowRgn) {
@@ -1590,6 +1591,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   WINDOWPOS done{hwnd, wp.hwndInsertAfter, newRect.left, newRect.top, newRect.right - newRect.left,
                  newRect.bottom - newRect.top, changed};
   Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+  // A top-level window lays its new size out in WM_SIZE, often moving and sizing its children
+  // without a redraw: the whole window, its children at their new places included, paints anew,
+  // so no pixel of an earlier size stays on its surface.
+  if (sized && !w->parent && !(wp.flags & SWP_NOREDRAW) && IsWindow(hwnd) && (w->style & WS_VISIBLE))
+    InvalidateWholeWindow(w);
   WakeThread(w->thread);
   return TRUE;
 }

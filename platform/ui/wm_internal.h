@@ -205,6 +205,20 @@ void RunMessageHooks(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Registers the standard control classes once.
 void EnsureSystemClasses();
 void RegisterControlClasses();
+// The caret and the device contexts: taken off the pixels before a DC on its top-level window
+// is made, put back when the last one there is released; the blink, run by the message loop,
+// returns when it is next due (kNoDeadline without a shown caret).
+void CaretBeforeDraw(HWND root);
+void CaretAfterDraw(HWND root);
+ULONGLONG CaretBlink();
+// Device contexts of windows under that top-level window that are open now.
+int OpenDCsOn(HWND root);
+// A window's own scroll bars (WS_VSCROLL, WS_HSCROLL): drawn into its window DC with arrows,
+// track and a thumb sized to the page; the pointer's drag on one of them (SB_VERT, SB_HORZ) at
+// a screen point, run until the button is released; their state forgotten with the window.
+void PaintWindowScrollBars(HWND hwnd, HDC windowDC);
+void TrackWindowScrollBar(HWND hwnd, int bar, POINT screen);
+void ForgetWindowScrollBars(HWND hwnd);
 
 // ---- where top-level windows keep their pixels (window.cpp) ----
 // From now on, a top-level window's surface takes its memory from `maker` (count of pixels;

@@ -2,6 +2,8 @@
 // selection, zoom and printed pages, through the control's window and real input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -332,14 +334,70 @@ TEST_F(Page, ScrollRangeAnchorsWheelKeysAndTheScrollBar) {
   SendMessageW(window_, WM_VSCROLL, SB_LINEDOWN, 0);
   EXPECT_EQ(doc->scrollY(), b::PageView::kLineStep);
 
-  // A scrolled repaint shows the same pixels as a fresh paint at that position.
-  doc->ScrollTo(0, 500);
-  nux::gdi::Surface scrolled = Shot();
-  doc->ScrollTo(0, 400);
-  Shot();
-  doc->ScrollTo(0, 500);
-  nux::gdi::Surface again = Shot();
-  EXPECT_EQ(Count(again, client, kWhite), Count(scrolled, client, kWhite));
+}
+
+// The view scrolled by any way (the thumb dragged, a click on the track, the keys) shows the
+// page's own pixels at that offset: row r of the view is row r of a fresh paint at that
+// position, and the rows both views share are those of the view before, moved.
+TEST_F(Page, TheScrolledViewShowsThePagesOwnPixelsAtThatOffset) {
+  std::string html = "<html><body style='margin:0'>";
+  for (int i = 0; i < 40; ++i) {
+    char band[160];
+    std::snprintf(band, sizeof band, "<div style='height:37px;background:#%02x%02x%02x'>row %d</div>", (i * 53) % 256,
+                  (i * 97) % 256, (i * 29) % 256, i);
+    html += band;
+  }
+  b::Document* doc = Show(html + "</body></html>");
+  ASSERT_TRUE(doc);
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int w = client.right, h = client.bottom;
+  // Rows of two shots equal: a's rows from `fromA`, b's from `fromB`, `count` of them.
+  auto sameRows = [&](const nux::gdi::Surface& a, int fromA, const nux::gdi::Surface& b, int fromB, int count) {
+    for (int y = 0; y < count; ++y)
+      for (int x = 0; x < w; ++x)
+        if (a.at(x, fromA + y) != b.at(x, fromB + y))
+          return ::testing::AssertionFailure() << "differs at " << x << "," << y;
+    return ::testing::AssertionSuccess();
+  };
+  // A fresh paint at the present offset: the view drawn anew from the layout.
+  auto fresh = [&] {
+    SendMessageW(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+    InvalidateRect(window_, nullptr, FALSE);
+    return Shot();
+  };
+  nux::gdi::Surface top = Shot();
+  RECT bar{};
+  GetWindowRect(window_, &bar);
+  POINT origin = Screen(POINT{0, 0});
+  const int x = origin.x + w + GetSystemMetrics(SM_CXVSCROLL) / 2;
+  // The thumb, dragged down by 40 pixels from where it stands at the top.
+  nux::testing::Drag(POINT{x, origin.y + GetSystemMetrics(SM_CYVSCROLL) + 5},
+                     POINT{x, origin.y + GetSystemMetrics(SM_CYVSCROLL) + 45}, 4);
+  nux::testing::PumpMessages();
+  const long dragged = doc->scrollY();
+  ASSERT_GT(dragged, 0);
+  ASSERT_LT(dragged, h);
+  nux::gdi::Surface view = Shot();
+  EXPECT_TRUE(sameRows(view, 0, top, int(dragged), h - int(dragged)));
+  EXPECT_TRUE(sameRows(view, 0, fresh(), 0, h));
+  // A click on the track below the thumb pages down.
+  nux::testing::Click(x, origin.y + h - GetSystemMetrics(SM_CYVSCROLL) - 3);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(doc->scrollY(), dragged + std::max<long>(b::PageView::kLineStep, long(h) - b::PageView::kLineStep));
+  view = Shot();
+  EXPECT_TRUE(sameRows(view, 0, fresh(), 0, h));
+  // Keys and the wheel: the rows kept on view are moved, the rest painted from the page.
+  const long before = doc->scrollY();
+  nux::gdi::Surface was = Shot();
+  SetFocus(window_);
+  nux::testing::KeyPress(VK_DOWN);
+  nux::testing::PumpMessages();
+  const long step = doc->scrollY() - before;
+  ASSERT_GT(step, 0);
+  view = Shot();
+  EXPECT_TRUE(sameRows(view, 0, was, int(step), h - int(step)));
+  EXPECT_TRUE(sameRows(view, 0, fresh(), 0, h));
 }
 
 TEST_F(Page, ScrollIntoViewOfAChangedPageWaitsForTheLayout) {

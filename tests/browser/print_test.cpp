@@ -122,6 +122,30 @@ TEST_F(PrintSystem, DefaultDestinationIsWhatLpstatNames) {
   EXPECT_EQ(b::FindPrintTarget().destination, "");  // set but empty: the spool folder
 }
 
+TEST(PrintTexts, FollowTheDesktopsLanguageAsTheBoxsButtonsDo) {
+  b::PrintTarget office;
+  office.destination = "Office";
+  b::PrintOutcome refused;
+  refused.written = true;
+  refused.destination = "Office";
+  struct Case {
+    const char* lang;
+    const char16_t* question;
+    const char16_t* failure;
+  } cases[] = {
+      {"de_DE.UTF-8", u"Dokument drucken?\n\nDie Seiten gehen an den Drucker \"Office\".",
+       u"Der Drucker \"Office\" hat die Seiten nicht angenommen"},
+      {"en_GB.UTF-8", u"Print the document?\n\nThe pages go to the printer \"Office\".",
+       u"The printer \"Office\" did not take the pages"},
+      {"C.UTF-8", u"Print the document?", u"The printer"},
+  };
+  for (const Case& c : cases) {
+    nuxtest::ScopedEnv all("LC_ALL", c.lang);
+    EXPECT_EQ(b::PrintQuestion(office).rfind(c.question, 0), 0u) << c.lang;
+    EXPECT_EQ(b::PrintFailureText(refused).rfind(c.failure, 0), 0u) << c.lang;
+  }
+}
+
 TEST_F(PrintSystem, PagesGoToTheDestinationAsOneJobAndStayInTheSpoolWhenItRefuses) {
   nuxtest::ScopedEnv path("PATH", Path().c_str());
   std::u16string body;

@@ -8,6 +8,7 @@
 #include "browser/html_com.h"
 #include "browser/input.h"
 #include "browser/print.h"
+#include "browser/textmodel.h"
 #include "browser/webbrowser.h"
 #include "registry/registry.h"
 #include "test_support.h"
@@ -350,6 +351,47 @@ TEST_F(Control, KeysToTheWindowReachTheDocumentAndTheWindowEndsTheControl) {
   EXPECT_EQ(b::WebBrowserOf(keep)->document(), nullptr);
   keep->Release();
   EXPECT_EQ(handler.refs, 0u);  // the document went with the window and let the handler go
+}
+
+// The control's own keys do what the toolbar's copy does: Ctrl+C puts the selection on the
+// clipboard, Ctrl+A selects the whole page (and Ctrl+C then copies all of it); C alone copies
+// nothing.
+TEST_F(Control, CtrlCCopiesTheSelectionAndCtrlASelectsAll) {
+  Navigate(u"C:\\Program Files\\Sv\\HTML\\tpl.htm");
+  nux::testing::PumpMessages();
+  auto clipboard = [] {
+    std::u16string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+      text = static_cast<const char16_t*>(GlobalLock(h));
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return text;
+  };
+  auto ctrl = [](UINT vk) {
+    nux::testing::KeyDown(VK_CONTROL);
+    nux::testing::KeyPress(vk);
+    nux::testing::KeyUp(VK_CONTROL);
+    nux::testing::PumpMessages();
+  };
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  SetFocus(window_);
+  ASSERT_TRUE(b::SelectText(*browser_->document(), u"Template here"));
+  nux::testing::KeyPress('C');
+  nux::testing::PumpMessages();
+  EXPECT_EQ(clipboard(), u"");
+  ctrl('C');
+  EXPECT_EQ(clipboard(), u"Template here");
+  ctrl('A');
+  ASSERT_TRUE(browser_->document()->HasSelection());
+  const std::u16string all = browser_->document()->Selection().Text();
+  EXPECT_NE(all, u"Template here");
+  EXPECT_NE(all.find(u"Template here"), std::u16string::npos);
+  ctrl('C');
+  EXPECT_EQ(clipboard(), all);
 }
 
 }  // namespace

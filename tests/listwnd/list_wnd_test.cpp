@@ -195,6 +195,25 @@ TEST_F(ListWndTest, ThumbDragStartsAtTheRecordOfThePosition) {
   EXPECT_EQ(pos, static_cast<int>(100.0 / 199 * 1000));
 }
 
+// The list's own scroll bar answers the pointer through the default window procedure: the
+// thumb (10 of the 168 pixels between the arrows) dragged half-way down starts the rows at the
+// middle record, as the SB_THUMBTRACK above; a click on the track below the thumb pages down.
+TEST_F(ListWndTest, TheScrollBarsThumbAndTrackAnswerThePointer) {
+  CListWnd* list = MakeList(200);
+  CRect window;
+  list->GetWindowRect(&window);
+  const int x = window.right - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  nux::testing::Drag(POINT{x, window.top + arrow + 4}, POINT{x, window.top + arrow + 4 + 79}, 4);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(list->m_rows[0].nPos, 100);
+  EXPECT_EQ(RowRect(0).top, 0);
+  const int firstBefore = list->m_rows[0].nPos;
+  nux::testing::Click(x, window.bottom - arrow - 3);
+  nux::testing::PumpMessages();
+  EXPECT_GT(list->m_rows[0].nPos, firstBefore) << "the track click paged down";
+}
+
 TEST_F(ListWndTest, ThumbHeightFollowsTheRecordCount) {
   struct Case {
     int records;

@@ -442,45 +442,86 @@ TEST_F(ScreenTest, ServersWithoutOurSharedMemoryStillShowEveryPicture) {
   EXPECT_TRUE(nux::display::Open());
 }
 
+// The language of the desktop's messages for one test: LC_ALL set, put back afterwards.
+class MessageLanguage {
+ public:
+  explicit MessageLanguage(const char* locale) {
+    if (const char* was = std::getenv("LC_ALL")) was_ = was, had_ = true;
+    setenv("LC_ALL", locale, 1);
+  }
+  ~MessageLanguage() {
+    if (had_)
+      setenv("LC_ALL", was_.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+  }
+
+ private:
+  std::string was_;
+  bool had_ = false;
+};
+
 TEST_F(ScreenTest, MessageBoxWaitsForTheClickOfAPerson) {
-  // A person waits until the box and its "Nein" show on the screen, and clicks there; until then
-  // the box waits. A person who finds no button, or whose click does not end the box, says what
-  // was seen and ends the box with "Ja", so that the test fails instead of waiting for ever.
-  std::thread person([this] {
-    HWND box = nullptr, no = nullptr;
-    int differ = -1;
-    RECT place{};
-    auto result = screentest::WaitFor(
-        "the box with its \"Nein\" on the screen",
-        [&] {
-          box = nux::testing::FindWindowByText(u"Frage");
-          no = box ? nux::testing::FindWindowByText(u"Nein", box) : nullptr;
-          nux::gdi::Surface shot, mine;
-          if (!no || !GetWindowRect(box, &place) || !nux::testing::CaptureWindow(box, &mine) || !screen().ReadScreen(&shot))
-            return false;
-          differ = screentest::DifferingPixels(shot, mine, POINT{place.left, place.top});
-          return differ == 0;
-        },
-        [&] {
-          return std::string(box ? "the box" : "no box") + (no ? " with" : " without") + " its button, " +
-                 std::to_string(differ) + " of its pixels differ on the screen";
-        });
-    if (result) {
-      RECT r{};
-      GetWindowRect(no, &r);
-      screen().Xdotool({"mousemove", std::to_string((r.left + r.right) / 2), std::to_string((r.top + r.bottom) / 2),
-                        "click", "1"});
-      result = screentest::WaitFor("the box to end after the click", [&] { return !IsWindow(box); });
-    }
-    if (!result) {
-      ADD_FAILURE() << result.message();
-      if (HWND open = nux::testing::FindWindowByText(u"Frage"))
-        PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
-    }
-  });
-  int answer = MessageBoxW(nullptr, u"Jetzt laden?", u"Frage", MB_YESNO | MB_ICONQUESTION);
-  person.join();
-  EXPECT_EQ(answer, IDNO);
+  // The box's owner is hidden off the screen (as the print browser is): the box stands whole on
+  // the screen all the same, in front, with buttons in the desktop's language. A person waits
+  // until the box and its "No" show on the screen, and clicks there; until then the box waits. A
+  // person who finds no button, or whose click does not end the box, says what was seen and ends
+  // the box with "Yes", so that the test fails instead of waiting for ever.
+  HWND owner = CreateWindowExW(0, u"ScreenTest", u"Versteckt", WS_POPUP | WS_CAPTION, -500, -500, 450, 450, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  struct Case {
+    const char* locale;
+    const char16_t* no;
+    const char16_t* yes;
+  };
+  for (const Case& c : {Case{"de_DE.UTF-8", u"Nein", u"Ja"}, Case{"C.UTF-8", u"No", u"Yes"}}) {
+    SCOPED_TRACE(c.locale);
+    MessageLanguage language(c.locale);
+    std::thread person([&] {
+      HWND box = nullptr, no = nullptr;
+      int differ = -1;
+      RECT place{};
+      auto result = screentest::WaitFor(
+          "the box with its \"" + nux::ToUtf8(c.no) + "\" on the screen",
+          [&] {
+            box = nux::testing::FindWindowByText(u"Frage");
+            no = box ? nux::testing::FindWindowByText(c.no, box) : nullptr;
+            nux::gdi::Surface shot, mine;
+            if (!no || !GetWindowRect(box, &place) || !nux::testing::CaptureWindow(box, &mine) || !screen().ReadScreen(&shot))
+              return false;
+            differ = screentest::DifferingPixels(shot, mine, POINT{place.left, place.top});
+            return differ == 0;
+          },
+          [&] {
+            return std::string(box ? "the box" : "no box") + (no ? " with" : " without") + " its button, " +
+                   std::to_string(differ) + " of its pixels differ on the screen";
+          });
+      if (result) {
+        EXPECT_GE(place.left, work.left);
+        EXPECT_GE(place.top, work.top);
+        EXPECT_LE(place.right, work.right);
+        EXPECT_LE(place.bottom, work.bottom);
+        EXPECT_TRUE(nux::testing::FindWindowByText(c.yes, box)) << "both buttons in one language";
+        RECT r{};
+        GetWindowRect(no, &r);
+        screen().Xdotool({"mousemove", std::to_string((r.left + r.right) / 2), std::to_string((r.top + r.bottom) / 2),
+                          "click", "1"});
+        result = screentest::WaitFor("the box to end after the click", [&] { return !IsWindow(box); });
+      }
+      if (!result) {
+        ADD_FAILURE() << result.message();
+        if (HWND open = nux::testing::FindWindowByText(u"Frage"))
+          PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+      }
+    });
+    int answer = MessageBoxW(owner, u"Jetzt laden?", u"Frage", MB_YESNO | MB_ICONQUESTION);
+    person.join();
+    EXPECT_EQ(answer, IDNO);
+  }
+  DestroyWindow(owner);
 }
 
 TEST_F(ScreenTest, ClipboardTextGoesBothWaysWithTheDesktop) {

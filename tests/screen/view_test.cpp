@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -110,6 +111,173 @@ TEST_F(ViewTest, MainWindowAtItsPlaceAndClosedByTheDesktop) {
       << "the program did not end after the close request; it said:\n" << Output();
   pid_ = -1;
   EXPECT_NE(Output().find("view: closed"), std::string::npos) << Output();
+}
+
+// A person's session with `svhost view`: folds the window and unfolds it with its button, copies
+// the page with Ctrl+A and Ctrl+C, opens the word list, switches its language (the search box
+// follows with its border, also after the pointer passed over the button beneath it), types
+// there (the caret is seen, blinking), closes it, and resizes the main window by its corner in
+// steps: at the end no pixel differs from a fresh paint of the window at that size (the same
+// window opened anew at the place it remembered).
+TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
+  const bool haveXclip = screentest::Have("xclip");
+  const RECT place{60, 40, 830, 728};
+  const int remembered[4] = {int(place.left), int(place.top), int(place.right), int(place.bottom)};
+  ASSERT_NO_FATAL_FAILURE(Remember(remembered));
+  auto open = [&](const RECT& at) {
+    pid_ = screentest::StartProgram({NUX_SVHOST, "view"}, env_, root_.path() + "/view.out");
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(WaitForWindowAt("AstroDict", at));
+    ASSERT_TRUE(screentest::WaitFor(
+        "the program in its loop", [&] { return Output().find("view: main reference window open") != std::string::npos; },
+        [&] { return "the program said:\n" + Output(); }));
+  };
+  auto click = [&](int x, int y) {
+    return screen_.Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  };
+  auto rgb = [](const nux::gdi::Surface& s, int x, int y) { return s.at(x, y) & 0xFFFFFF; };
+  ASSERT_NO_FATAL_FAILURE(open(place));
+  auto geometry = [&](int* x, int* y, int* w, int* h) { return screentest::FindWindowNamed(screen_.display(), "AstroDict", x, y, w, h); };
+
+  // Fold: the caption line with the fold and close buttons stays; the same button unfolds.
+  const int foldX = place.right - 44, foldY = place.top + 33;
+  ASSERT_TRUE(click(foldX, foldY));
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(screentest::WaitFor("the window folded", [&] { return geometry(&x, &y, &w, &h) && h < 100; },
+                                  [&] { return "the window is " + std::to_string(h) + " high"; }));
+  EXPECT_GE(h, 22);
+  EXPECT_GT(y + h, foldY + 7) << "the fold button lies inside the folded window";
+  EXPECT_EQ(y, place.top);
+  ASSERT_TRUE(click(foldX, foldY));
+  ASSERT_TRUE(WaitForWindowAt("AstroDict", place));
+
+  // Ctrl+A and Ctrl+C in the page: another program reads the page's text from the clipboard (a
+  // person who finds something else there, the page not yet shown whole, presses them again).
+  ASSERT_TRUE(click(place.left + 450, place.top + 500));
+  ASSERT_TRUE(screen_.Xdotool({"key", "ctrl+a", "ctrl+c"}));
+  if (haveXclip) {
+    std::string text;
+    EXPECT_TRUE(screentest::WaitFor(
+        "the page's text on the clipboard",
+        [&] {
+          if (!text.empty()) screen_.Xdotool({"key", "ctrl+a", "ctrl+c"});
+          auto read = screen_.Command({"xclip", "-o", "-selection", "clipboard"}, 5000);
+          text = read.out;
+          return read.status == 0 && text.find("Andromedagalaxie") != std::string::npos;
+        },
+        [&] { return "the clipboard holds \"" + text + "\""; }));
+  }
+  // A click elsewhere in the page ends the selection.
+  ASSERT_TRUE(click(place.left + 600, place.top + 620));
+
+  // The word list: its window has no title; it is the other window on the screen.
+  ASSERT_TRUE(click(place.left + 502, place.top + 57));
+  RECT list{};
+  ASSERT_TRUE(screentest::WaitFor("the word list on the screen", [&] {
+    auto found = screen_.Command({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"}, 5000);
+    std::istringstream ids(found.out);
+    std::string id;
+    while (ids >> id) {
+      auto g = screen_.Command({"xdotool", "getwindowgeometry", "--shell", id}, 5000);
+      int gx = -1, gy = -1, gw = 0, gh = 0;
+      std::istringstream lines(g.out);
+      std::string line;
+      while (std::getline(lines, line)) {
+        if (line.rfind("X=", 0) == 0) gx = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) gy = std::stoi(line.substr(2));
+        if (line.rfind("WIDTH=", 0) == 0) gw = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0) gh = std::stoi(line.substr(7));
+      }
+      if (gw > 0 && gw < 1000) {
+        list = RECT{gx, gy, gx + gw, gy + gh};
+        return true;
+      }
+    }
+    return false;
+  }));
+  // The search box under the chosen language's button: its light face, with the dark line of
+  // its sunken border above it.
+  const uint32_t face = 0xD9D9D9;
+  auto boxUnder = [&](const nux::gdi::Surface& shot, int from, int to, int* left) {
+    for (int sx = list.left + from; sx < list.left + to; ++sx)
+      for (int sy = list.top + 10; sy < list.top + 45; ++sy)
+        if (rgb(shot, sx, sy) == face && rgb(shot, sx, sy - 2) != face && rgb(shot, sx, sy - 2) < 0x808080) {
+          *left = sx;
+          return true;
+        }
+    return false;
+  };
+  const int german[2] = {230, 425};
+  ASSERT_TRUE(click(list.left + 329, list.top + 35));
+  int boxLeft = 0;
+  nux::gdi::Surface shot;
+  EXPECT_TRUE(screentest::WaitFor("the search box under the German button", [&] {
+    return screen_.ReadScreen(&shot) && boxUnder(shot, german[0], german[1], &boxLeft);
+  }));
+  // The pointer passes over the part of the button the box leaves free, and goes.
+  ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(list.left + german[0] + 4), std::to_string(list.top + 40)}));
+  ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(list.left + 300), std::to_string(list.top + 400)}));
+  screen_.Command({"sleep", "0.3"});
+  EXPECT_TRUE(screentest::WaitFor("the search box still there after the button's hot look", [&] {
+    return screen_.ReadScreen(&shot) && boxUnder(shot, german[0], german[1], &boxLeft);
+  }));
+
+  // Typing there: the text shows and the caret after it blinks (two readings differ only there).
+  ASSERT_TRUE(click(boxLeft + 30, list.top + 28));
+  ASSERT_TRUE(screen_.Xdotool({"type", "Sat"}));
+  nux::gdi::Surface first;
+  ASSERT_TRUE(screen_.ReadScreen(&first));
+  RECT box{boxLeft, list.top + 10, boxLeft + 150, list.top + 45};
+  int changed = 0;
+  EXPECT_TRUE(screentest::WaitFor("the caret blinking in the search box", [&] {
+    nux::gdi::Surface now;
+    if (!screen_.ReadScreen(&now)) return false;
+    changed = 0;
+    for (int sy = box.top; sy < box.bottom; ++sy)
+      for (int sx = box.left; sx < box.right; ++sx) changed += rgb(now, sx, sy) != rgb(first, sx, sy);
+    return changed > 4 && changed < 40;
+  }, [&] { return std::to_string(changed) + " pixels changed"; }, 5));
+
+  // The word list goes (its close button, top right); then the corner drag in steps.
+  ASSERT_TRUE(click(list.right - 14, list.top + 11));
+  const RECT grown{place.left, place.top, place.right + 90, place.bottom + 60};
+  const std::string cx = std::to_string(place.right - 3), cy = std::to_string(place.bottom - 3);
+  ASSERT_TRUE(screen_.Xdotool({"mousemove", cx, cy, "mousedown", "1"}));
+  // Each step as a person makes it: a move, and a look that the window followed.
+  for (int step = 1; step <= 6; ++step) {
+    ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(place.right - 3 + 15 * step),
+                                 std::to_string(place.bottom - 3 + 10 * step)}));
+    ASSERT_TRUE(WaitForWindowAt("AstroDict", RECT{place.left, place.top, place.right + 15 * step, place.bottom + 10 * step}));
+  }
+  ASSERT_TRUE(screen_.Xdotool({"mouseup", "1"}));
+  ASSERT_TRUE(screen_.Xdotool({"mousemove", "5", "5"}));
+  ASSERT_TRUE(WaitForWindowAt("AstroDict", grown));
+  screen_.Command({"sleep", "0.5"});
+  nux::gdi::Surface resized;
+  ASSERT_TRUE(screen_.ReadScreen(&resized));
+  // Closed, the window remembers the new place; opened anew, it paints fresh.
+  ASSERT_TRUE(screentest::WaitFor("the window on the screen for the close request",
+                                  [&] { return screentest::SendDeleteWindow(screen_.display(), "AstroDict"); }));
+  EXPECT_EQ(screentest::WaitProgram(pid_, screentest::kWaitSeconds * 1000), 0) << Output();
+  pid_ = -1;
+  ASSERT_NO_FATAL_FAILURE(open(grown));
+  ASSERT_TRUE(screen_.Xdotool({"mousemove", "5", "5"}));
+  int differ = -1;
+  EXPECT_TRUE(screentest::WaitFor("the resized window as a fresh paint shows it", [&] {
+    nux::gdi::Surface fresh;
+    if (!screen_.ReadScreen(&fresh)) return false;
+    differ = 0;
+    for (int sy = grown.top; sy < grown.bottom; ++sy)
+      for (int sx = grown.left; sx < grown.right; ++sx) differ += rgb(fresh, sx, sy) != rgb(resized, sx, sy);
+    return differ == 0;
+  }, [&] { return std::to_string(differ) + " pixels differ"; }, 10));
+
+
+
+  ASSERT_TRUE(screentest::WaitFor("the window on the screen for the close request",
+                                  [&] { return screentest::SendDeleteWindow(screen_.display(), "AstroDict"); }));
+  EXPECT_EQ(screentest::WaitProgram(pid_, screentest::kWaitSeconds * 1000), 0) << Output();
+  pid_ = -1;
 }
 
 }  // namespace

@@ -221,9 +221,17 @@ TEST_F(Toolbar, FoldingTwiceGivesBackTheHeightOfTheStart) {
   // Made smaller by the user before folding: unfolding goes back to the height of the start.
   Window()->SetWindowPos(nullptr, 0, 0, 800, 500, SWP_NOMOVE | SWP_NOZORDER);
   ClickControl(IDC_AD_FOLD);
-  EXPECT_EQ(Height(), CAstroDict::kFoldedHeight);
+  // Folded, the window keeps its caption line: the fold and close buttons stand whole above the
+  // bottom frame band, so that a person can unfold or close it.
+  EXPECT_GE(Height(), CAstroDict::kFoldedHeight);
   RECT folded{};
   Window()->GetWindowRect(&folded);
+  for (int id : {int(IDC_AD_FOLD), int(IDC_AD_CLOSE)}) {
+    RECT button{};
+    Window()->GetDlgItem(id)->GetWindowRect(&button);
+    EXPECT_GE(button.top, folded.top + Window()->GetFrameWidth(2)) << id;
+    EXPECT_LE(button.bottom, folded.bottom - Window()->GetFrameWidth(3)) << id;
+  }
   EXPECT_EQ(folded.left, before.left);
   EXPECT_EQ(folded.top, before.top);
   EXPECT_EQ(folded.right - folded.left, 800);

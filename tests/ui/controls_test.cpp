@@ -3,6 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "process/clock.h"
+#include "ui/caret.h"
+
 #include "gdi/surface.h"
 #include "test_support.h"
 #include "ui_fixture.h"
@@ -209,6 +216,202 @@ TEST_F(Controls, StaticsAreTransparentToTheMouseUnlessTheyNotify) {
   nux::testing::Click(20, 20);
   nux::testing::PumpMessages();
   EXPECT_EQ(NoteCount(21, STN_CLICKED), 1u);
+}
+
+// What a scroll bar told its window: (code, position) of each WM_VSCROLL, and the track
+// position GetScrollInfo gave while the thumb was dragged.
+struct ScrollLog {
+  std::vector<std::pair<int, int>> codes;
+  std::vector<int> trackPos;
+};
+
+class ScrollBars : public Controls {
+ protected:
+  // A window with a vertical bar of its own, or a scroll-bar control in parent_: the bar's
+  // rectangle on the screen, 16 wide and 220 high, with range 0..99 and a page of 20.
+  HWND MakeBar(bool own, RECT* bar) {
+    HWND notified = nullptr, h = nullptr;
+    if (own) {
+      h = notified = Top(500, 0, 200, 220, WS_POPUP | WS_VISIBLE | WS_VSCROLL);
+      *bar = RECT{684, 0, 700, 220};
+    } else {
+      h = CreateWindowExW(0, u"ScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 300, 10, 16, 220, parent_,
+                          reinterpret_cast<HMENU>(static_cast<uintptr_t>(31)), nullptr, nullptr);
+      notified = parent_;
+      *bar = RECT{300, 10, 316, 230};
+    }
+    const int kind = own ? SB_VERT : SB_CTL;
+    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 0, 0};
+    SetScrollInfo(h, kind, &si, TRUE);
+    auto previous = Rec().handlers[notified];
+    Rec().handlers[notified] = [this, h, kind, previous](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT* r) {
+      if (m == WM_VSCROLL) {
+        log_.codes.emplace_back(LOWORD(wp), static_cast<short>(HIWORD(wp)));
+        if (LOWORD(wp) == SB_LINEDOWN) ++lineDowns_;
+        if (LOWORD(wp) == SB_THUMBTRACK) {
+          SCROLLINFO info{sizeof(info), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+          GetScrollInfo(h, kind, &info);
+          log_.trackPos.push_back(info.nTrackPos);
+        }
+        *r = 0;
+        return true;
+      }
+      return previous ? previous(w, m, wp, lp, r) : false;
+    };
+    nux::testing::PumpMessages();
+    return h;
+  }
+  std::vector<int> Codes() const {
+    std::vector<int> out;
+    for (auto& c : log_.codes) out.push_back(c.first);
+    return out;
+  }
+  ScrollLog log_;
+  std::atomic<int> lineDowns_{0};
+};
+
+// Arrows step, the track pages, the thumb (37 of the 188 pixels between the arrows: a page of
+// 20 in 100) follows the pointer: SB_THUMBTRACK on each move with the track position,
+// SB_THUMBPOSITION where it is let go, and SB_ENDSCROLL after every press. The window's own bar
+// tells the window, the control tells its parent.
+TEST_F(ScrollBars, ArrowsStepTheTrackPagesAndTheThumbFollowsThePointer) {
+  for (bool own : {true, false}) {
+    SCOPED_TRACE(own ? "the window's own bar" : "the scroll-bar control");
+    RECT bar{};
+    HWND h = MakeBar(own, &bar);
+    const int x = (bar.left + bar.right) / 2;
+    log_ = {};
+    nux::testing::Click(x, bar.top + 8);
+    nux::testing::Click(x, bar.bottom - 8);
+    nux::testing::Click(x, bar.top + 150);
+    nux::testing::PumpMessages();
+    EXPECT_EQ(Codes(), (std::vector<int>{SB_LINEUP, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL}));
+
+    // The thumb stands at 16..53: dragged 75 pixels down it gives 75 * 80 / 151 = 39.
+    log_ = {};
+    nux::testing::Drag(POINT{x, bar.top + 30}, POINT{x, bar.top + 105}, 5);
+    nux::testing::PumpMessages();
+    ASSERT_GE(log_.codes.size(), 3u);
+    EXPECT_EQ(log_.codes[log_.codes.size() - 3], std::make_pair(int(SB_THUMBTRACK), 39));
+    EXPECT_EQ(log_.codes[log_.codes.size() - 2], std::make_pair(int(SB_THUMBPOSITION), 39));
+    EXPECT_EQ(log_.codes.back().first, SB_ENDSCROLL);
+    for (size_t i = 0; i + 1 < log_.trackPos.size(); ++i) EXPECT_LT(log_.trackPos[i], log_.trackPos[i + 1]);
+    EXPECT_EQ(log_.trackPos.back(), 39);
+    // Far past the end it stops at the last position a page allows.
+    log_ = {};
+    nux::testing::Drag(POINT{x, bar.top + 30}, POINT{x, bar.bottom + 300}, 2);
+    nux::testing::PumpMessages();
+    ASSERT_GE(log_.codes.size(), 2u);
+    EXPECT_EQ(log_.codes[log_.codes.size() - 2], std::make_pair(int(SB_THUMBPOSITION), 80));
+
+    // The thumb is drawn where the position puts it, the track around it.
+    nux::gdi::Surface shot;
+    HWND root = GetAncestor(h, GA_ROOT);
+    RECT place{};
+    GetWindowRect(root, &place);
+    auto pixel = [&](int sy) { return shot.at(x - place.left, sy - place.top) & 0xFFFFFF; };
+    SetScrollPos(h, own ? SB_VERT : SB_CTL, 80, TRUE);
+    ASSERT_TRUE(nux::testing::CaptureWindow(root, &shot));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), track = GetSysColor(COLOR_SCROLLBAR);
+    auto rgb = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); };
+    EXPECT_EQ(pixel(bar.top + 35), rgb(track)) << "the thumb has left the top";
+    EXPECT_EQ(pixel(bar.bottom - 35), rgb(face)) << "the thumb stands at the bottom";
+  }
+}
+
+// An arrow held down steps again after 200 ms and then every 50 ms, as long as the button is
+// held. Another thread moves the clock on to each moment the next step is due and waits until
+// the step has come.
+TEST_F(ScrollBars, AnArrowHeldDownRepeats) {
+  RECT bar{};
+  HWND h = MakeBar(true, &bar);
+  log_ = {};
+  lineDowns_ = 0;
+  const int x = (bar.left + bar.right) / 2, y = bar.bottom - 8;
+  nux::testing::MouseMove(x, y);
+  nux::testing::MouseDown(x, y);
+  bool allCame = true;
+  std::thread time([&] {
+    auto waitFor = [&](int n) {
+      for (int i = 0; i < 5000 && lineDowns_ < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return lineDowns_ >= n;
+    };
+    allCame = waitFor(1);
+    for (int step = 2; step <= 6 && allCame; ++step) {
+      nux::clock::Advance(step == 2 ? 200 : 50);
+      allCame = waitFor(step);
+    }
+    PostMessageW(h, WM_LBUTTONUP, 0, 0);
+  });
+  nux::testing::PumpMessages();
+  time.join();
+  nux::testing::MouseUp(x, y);
+  nux::testing::PumpMessages();
+  EXPECT_TRUE(allCame) << lineDowns_ << " steps came";
+  EXPECT_EQ(lineDowns_, 6);
+  ASSERT_FALSE(log_.codes.empty());
+  EXPECT_EQ(log_.codes.back().first, SB_ENDSCROLL);
+}
+
+// The caret stands on the edit's pixels as an inverted line where the edit puts it: after the
+// text typed, at the start after Home, where a click puts it; it blinks at GetCaretBlinkTime
+// (gone for one period, back for the next) and leaves no trace when the edit loses the focus.
+TEST_F(Controls, TheCaretIsDrawnWhereTheEditPutsItAndBlinks) {
+  HWND e = Make(u"Edit", ES_AUTOHSCROLL | WS_TABSTOP, 5);
+  HWND other = Make(u"Button", BS_PUSHBUTTON, 6, u"OK");
+  SetWindowPos(other, nullptr, 10, 200, 60, 24, SWP_NOZORDER);
+  nux::testing::PumpMessages();
+  nux::gdi::Surface plain;
+  ASSERT_TRUE(nux::testing::CaptureWindow(parent_, &plain));
+  // The columns of the edit (10..160, 10..34) whose pixels differ from the plain picture.
+  auto caretColumns = [&](const nux::gdi::Surface& shot) {
+    std::vector<int> columns;
+    for (int x = 10; x < 160; ++x)
+      for (int y = 10; y < 34; ++y)
+        if ((shot.at(x, y) & 0xFFFFFF) != (plain.at(x, y) & 0xFFFFFF)) {
+          columns.push_back(x - 10);
+          break;
+        }
+    return columns;
+  };
+  auto shown = [&] {
+    nux::gdi::Surface shot;
+    EXPECT_TRUE(nux::testing::CaptureWindow(parent_, &shot));
+    return caretColumns(shot);
+  };
+  SetFocus(e);
+  nux::testing::PumpMessages();
+  EXPECT_TRUE(nux::ui::CaretShownOnPixels());
+  EXPECT_EQ(shown(), (std::vector<int>{1}));
+  nux::testing::AdvanceAndPump(GetCaretBlinkTime(), 10);
+  EXPECT_FALSE(nux::ui::CaretShownOnPixels());
+  EXPECT_EQ(shown(), (std::vector<int>{}));
+  nux::testing::AdvanceAndPump(GetCaretBlinkTime(), 10);
+  EXPECT_TRUE(nux::ui::CaretShownOnPixels());
+
+  nux::testing::TypeText(u"WW");
+  nux::testing::PumpMessages();
+  POINT at{};
+  ASSERT_TRUE(GetCaretPos(&at));
+  EXPECT_GT(at.x, 8);
+  ASSERT_TRUE(nux::testing::CaptureWindow(parent_, &plain));  // the text, with the caret after it
+  nux::testing::KeyPress(VK_HOME);
+  nux::testing::PumpMessages();
+  POINT home{};
+  GetCaretPos(&home);
+  EXPECT_EQ(home.x, 1);
+  // A click after the text puts it back there.
+  nux::testing::Click(10 + at.x + 3, 20);
+  nux::testing::PumpMessages();
+  POINT clicked{};
+  GetCaretPos(&clicked);
+  EXPECT_EQ(clicked.x, at.x);
+  SetFocus(other);
+  nux::testing::PumpMessages();
+  EXPECT_FALSE(nux::ui::CaretShownOnPixels());
+  nux::gdi::Surface left;
+  ASSERT_TRUE(nux::testing::CaptureWindow(parent_, &left));
+  for (int y = 10; y < 34; ++y) EXPECT_NE(left.at(10 + at.x, y) & 0xFFFFFF, 0u) << "no caret left at row " << y;
 }
 
 }  // namespace

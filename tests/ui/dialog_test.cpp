@@ -304,4 +304,52 @@ TEST_F(Dialogs, PlacementRelativeToTheOwnerOrCentred) {
   EXPECT_LE(std::abs((r.top + r.bottom) / 2 - (c.top + c.bottom) / 2), 1);
 }
 
+// A dialog whose owner cannot be seen opens where a person finds it: a hidden owner off the
+// screen (as the print browser at -500, -500) gives the middle of the active window, or of the
+// work area without one; a minimised owner the same; every top-level dialog stands whole on the
+// work area.
+TEST_F(Dialogs, AnOwnerThatCannotBeSeenGivesWayToTheActiveWindowOrTheWorkArea) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  auto near = [](POINT a, POINT b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
+  auto whole = [&](const RECT& r) {
+    return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+  };
+  auto open = [&](HWND owner) {
+    HWND dlg = nux::ui::CreateDialogFromTemplate(nullptr, Template(), owner, TestDlgProc, 0);
+    RECT r{};
+    GetWindowRect(dlg, &r);
+    DestroyWindow(dlg);
+    return r;
+  };
+  HWND hidden = Top(-500, -500, 450, 450, WS_POPUP | WS_CAPTION);
+  RECT r = open(hidden);
+  EXPECT_TRUE(near(centre(r), centre(work))) << r.left << "," << r.top;
+  EXPECT_TRUE(whole(r));
+
+  HWND offScreen = Top(-2000, -2000, 300, 300, WS_POPUP | WS_VISIBLE);
+  HWND active = Top(200, 100, 400, 300, WS_POPUP | WS_VISIBLE);
+  SetActiveWindow(active);
+  RECT around{};
+  GetWindowRect(active, &around);
+  for (HWND owner : {hidden, offScreen}) {
+    r = open(owner);
+    EXPECT_TRUE(near(centre(r), centre(around))) << r.left << "," << r.top;
+  }
+  HWND minimised = Top(300, 300, 300, 300, WS_POPUP | WS_VISIBLE);
+  ShowWindow(minimised, SW_MINIMIZE);
+  SetActiveWindow(active);
+  r = open(minimised);
+  EXPECT_TRUE(near(centre(r), centre(around)));
+
+  // An owner in the bottom-right corner: the dialog below and right of its client origin would
+  // leave the work area, and is pushed back whole.
+  HWND corner = Top(work.right - 40, work.bottom - 40, 30, 30, WS_POPUP | WS_VISIBLE);
+  r = open(corner);
+  EXPECT_TRUE(whole(r)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+  EXPECT_EQ(r.right, work.right);
+  EXPECT_EQ(r.bottom, work.bottom);
+}
+
 }  // namespace

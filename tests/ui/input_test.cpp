@@ -344,6 +344,33 @@ TEST_F(Input, CaptionDragMovesTheWindowAndBorderDragSizesIt) {
   EXPECT_GE(Rec().Count(WM_SIZING, h), 1u);
 }
 
+// A window folded below its limits (its minimum height 240, it stands 50 high at the top of
+// the work area): a click on its top edge is no drag and leaves it as it is; a drag of the top
+// edge that the limits push up stops at the top of the work area, the bottom edge gives.
+TEST_F(Input, AClickOnTheEdgeOfAWindowBelowItsLimitsLeavesItAndTheCaptionStaysOnTheWorkArea) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  HWND h = Top(100, work.top, 300, 50, WS_POPUP | WS_THICKFRAME | WS_VISIBLE);
+  Rec().handlers[h] = [](HWND, UINT m, WPARAM, LPARAM l, LRESULT* r) {
+    if (m != WM_GETMINMAXINFO) return false;
+    reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{200, 240};
+    *r = 0;
+    return true;
+  };
+  nux::testing::Click(250, work.top + 1);
+  nux::testing::PumpMessages();
+  RECT r{};
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.top, work.top);
+  EXPECT_EQ(r.bottom - r.top, 50);
+  nux::testing::AdvanceAndPump(1000, 100);  // the next press is no double click
+  nux::testing::Drag(POINT{250, work.top + 1}, POINT{250, work.top + 6}, 1);
+  nux::testing::PumpMessages();
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.top, work.top);
+  EXPECT_EQ(r.bottom - r.top, 240);
+}
+
 }  // namespace
 
 namespace {

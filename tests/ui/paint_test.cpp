@@ -228,4 +228,74 @@ TEST_F(Paint, TopLevelPixelsLieInTheDisplaysMemoryAndDrawingWaitsUntilItIsRead) 
   DestroyWindow(h);
 }
 
+uint32_t Rgb(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+// A window whose erase answers TRUE and whose paint draws nothing leaves no old pixels: what no
+// child covers gets the class background (else the face colour) before it paints, and a child that was not invalidated
+// keeps its own pixels.
+TEST_F(Paint, WhatNoChildCoversIsFilledBeforeAWindowThatPaintsNothing) {
+  HWND top = Top(0, 0, 200, 150, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  HWND child = CreateWindowExW(0, u"Rec", u"", WS_CHILD | WS_VISIBLE, 20, 20, 40, 40, top, nullptr, nullptr, nullptr);
+  auto paintNothing = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m == WM_ERASEBKGND) return *r = 1, true;
+    if (m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      return *r = 0, true;
+    }
+    return false;
+  };
+  Rec().handlers[top] = paintNothing;
+  Rec().handlers[child] = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    EndPaint(h, &ps);
+    return *r = 0, true;
+  };
+  nux::testing::PumpMessages();
+  // Old pixels over the window's own area (what a smaller size or a moved child left).
+  HDC dc = GetDC(top);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT left{0, 0, 20, 150};
+  FillRect(dc, &left, red);
+  DeleteObject(red);
+  ReleaseDC(top, dc);
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  nux::gdi::Surface shot;
+  ASSERT_TRUE(nux::testing::CaptureWindow(top, &shot));
+  // The class's background brush (the system's window colour here).
+  EXPECT_EQ(shot.at(5, 5) & 0xFFFFFF, Rgb(GetSysColor(COLOR_WINDOW)));
+  EXPECT_EQ(shot.at(5, 140) & 0xFFFFFF, Rgb(GetSysColor(COLOR_WINDOW)));
+  EXPECT_EQ(shot.at(30, 30) & 0xFFFFFF, Rgb(RGB(0, 200, 0))) << "the child keeps its pixels";
+}
+
+// Siblings do not clip each other: when the lower of two overlapping siblings paints alone (a
+// button showing its hot look under an edit), the higher one paints again over it, frame
+// included, so that the screen keeps the Z order.
+TEST_F(Paint, AHigherSiblingPaintsAgainOverALowerOneThatPaintedAlone) {
+  HWND top = Top(0, 0, 300, 100, WS_POPUP | WS_VISIBLE);
+  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, u"Edit", u"Saturn", WS_CHILD | WS_VISIBLE, 30, 30, 120, 24, top,
+                              nullptr, nullptr, nullptr);
+  HWND button = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 20, 200, 44, top,
+                                nullptr, nullptr, nullptr);
+  ASSERT_EQ(GetWindow(edit, GW_HWNDNEXT), button) << "the edit stands above the button";
+  nux::testing::PumpMessages();
+  nux::gdi::Surface before, after;
+  ASSERT_TRUE(nux::testing::CaptureWindow(top, &before));
+  InvalidateRect(button, nullptr, TRUE);
+  UpdateWindow(button);
+  nux::testing::PumpMessages();
+  ASSERT_TRUE(nux::testing::CaptureWindow(top, &after));
+  int differ = 0;
+  for (int y = 30; y < 54; ++y)
+    for (int x = 30; x < 150; ++x) differ += (before.at(x, y) & 0xFFFFFF) != (after.at(x, y) & 0xFFFFFF);
+  EXPECT_EQ(differ, 0) << "pixels of the edit (and its sunken border) lost under the button";
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The tree-view control's keyboard, typed through the input path: the item each key selects,
 // expanding and collapsing, the incremental search by typed text, and the focus on a click; where
 // inserted items go, and the scroll range through the changes.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -249,4 +250,52 @@ TEST_F(TreeViewKeys, ItemsGoWhereInsertedAndTheScrollRangeCountsTheRows) {
   EXPECT_EQ(level(andromeda), (std::vector<std::u16string>{u"Gamma", u"Delta", u"Epsilon"}));
   Add(u"Zeta", andromeda);
   EXPECT_EQ(scrollMax(), 11);
+}
+
+// A tree of the system's class with WS_VSCROLL: its bar is drawn and dragged by the default
+// window procedure, and the tree follows: a click below the thumb pages down, the thumb dragged
+// to the bottom shows the last rows, the arrow at the top steps back one row.
+TEST_F(TreeViewKeys, TheScrollBarsThumbTrackAndArrowsMoveTheRows) {
+  HWND tall = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 80, 200, 100, top_,
+                              nullptr, nullptr, nullptr);
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 40; ++i) {
+    std::u16string text = u"Zeile " + nux::FromUtf8(std::to_string(i));
+    TVINSERTSTRUCTW is{};
+    is.hParent = TVI_ROOT;
+    is.hInsertAfter = TVI_LAST;
+    is.item.mask = TVIF_TEXT;
+    is.item.pszText = const_cast<LPWSTR>(text.c_str());
+    items.push_back(reinterpret_cast<HTREEITEM>(SendMessageW(tall, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&is))));
+  }
+  nux::testing::PumpMessages();
+  auto first = [&] {
+    auto h = reinterpret_cast<HTREEITEM>(SendMessageW(tall, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    return int(std::find(items.begin(), items.end(), h) - items.begin());
+  };
+  SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(tall, SB_VERT, &si));
+  const int page = int(si.nPage);
+  ASSERT_GT(page, 0);
+  RECT r{};
+  GetWindowRect(tall, &r);
+  const int x = r.right - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  nux::testing::Click(x, r.bottom - GetSystemMetrics(SM_CYVSCROLL) - 2);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(first(), page);
+  nux::testing::AdvanceAndPump(1000, 100);
+  // The thumb, a page of the 40 rows long, stands a page down its track.
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL), track = (r.bottom - r.top) - 2 * arrow;
+  const int thumb = std::max(8, track * page / 40);
+  const int thumbTop = r.top + arrow + page * (track - thumb) / (40 - page);
+  nux::testing::Drag(POINT{x, thumbTop + thumb / 2}, POINT{x, r.bottom + 50}, 3);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(first(), 40 - page);
+  nux::testing::AdvanceAndPump(1000, 100);
+  nux::testing::Click(x, r.top + 3);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(first(), 40 - page - 1);
+  si.fMask = SIF_POS;
+  GetScrollInfo(tall, SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 40 - page - 1);
 }

@@ -286,9 +286,12 @@ class BuiltProgram {
     for (char** e = environ; e && *e; ++e) {
       const std::string entry = *e;
       if (entry.rfind("NUX_PLATFORM_ROOT=", 0) != 0 && entry.rfind("NUX_WINDOWS_RUNNER=", 0) != 0 &&
-          entry.rfind("NUX_DISPLAY=", 0) != 0 && entry.rfind("NUX_DEBUG_OUTPUT=", 0) != 0)
+          entry.rfind("NUX_DISPLAY=", 0) != 0 && entry.rfind("NUX_DEBUG_OUTPUT=", 0) != 0 &&
+          entry.rfind("LC_ALL=", 0) != 0 && entry.rfind("LC_MESSAGES=", 0) != 0 && entry.rfind("LANG=", 0) != 0)
         env_.push_back(entry);
     }
+    // A German desktop: the box's buttons are "Ja" and "Nein".
+    env_.push_back("LANG=de_DE.UTF-8");
     env_.push_back("NUX_PLATFORM_ROOT=" + nux::PlatformRoot());
     env_.push_back("NUX_WINDOWS_RUNNER=" + script + " " + ran);
     env_.push_back("NUX_DISPLAY=none");
