@@ -52,7 +52,8 @@ DWORD ErrnoToWin32(int err);
 // Win32 error code -> errno, as the C run-time maps it.
 int Win32ToErrno(DWORD error);
 
-// Case-insensitive comparison as the file system does it (A-Z and the Latin-1 letters).
+// Case-insensitive comparison as the file system does it: each unit folded one to one (every
+// letter of the platform's case helper), then compared.
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 char16_t FoldCase(char16_t c);
 

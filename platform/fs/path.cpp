@@ -14,6 +14,7 @@
 
 #include "base/codepage.h"
 #include "base/errors.h"
+#include "base/textcase.h"
 #include "fs/fs_internal.h"
 #include "fs/root.h"
 
@@ -311,10 +312,10 @@ bool MakeLinuxDirs(const std::string& linuxPath) {
 }
 
 char16_t FoldCase(char16_t c) {
-  if (c >= u'a' && c <= u'z') return char16_t(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 32);  // Latin-1 letters
-  if (c == 0xFF) return 0x178;
-  return c;
+  // The platform's one-to-one folding of every letter (the length of a name never changes,
+  // and "ß" is not "ss", as in the file system's own table), shown as the capital so that
+  // names order as Windows lists them.
+  return nux::UpperChar(nux::FoldChar(c));
 }
 
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "fs/fs.h"
 #include "fs/path.h"
@@ -46,6 +47,50 @@ TEST(Path, ComponentsMatchWithoutCaseAndNewNamesKeepTheirSpelling) {
   EXPECT_EQ(std::u16string(longName), u"C:\\Data\\Readme.TXT");
   EXPECT_EQ(GetLongPathNameW(u"c:\\data\\missing.txt", longName, MAX_PATH), 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+}
+
+// Every letter folds, one unit for one (a name never changes its length, so "ß" is not "ss").
+TEST(Path, EveryLetterMatchesWithoutCaseOneForOne) {
+  nuxtest::ScopedPlatformRoot root;
+  const struct {
+    const char* onDisk;
+    const char16_t* asked;
+    bool found;
+  } cases[] = {
+      {"Readme.TXT", u"README.txt", true},
+      {"äöü.txt", u"ÄÖÜ.TXT", true},
+      {"ÿ.txt", u"Ÿ.TXT", true},
+      {"при.txt", u"ПРИ.TXT", true},
+      {"ёлка.txt", u"ЁЛКА.TXT", true},
+      {"σοφία.txt", u"ΣΟΦΊΑ.TXT", true},
+      {"łódź.txt", u"ŁÓDŹ.TXT", true},
+      {"բարի.txt", u"ԲԱՐԻ.TXT", true},
+      {"ａｂｃ.txt", u"ＡＢＣ.TXT", true},
+      {"Größe.txt", u"GRÖßE.TXT", true},
+      {"Größe.txt", u"GRÖSSE.TXT", false},
+      {"aﬀe.txt", u"AFFE.TXT", false},
+      {"über.txt", u"über.txt", false},  // no normalisation: other units, another name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.onDisk);
+    const std::string dir = std::string("drive_c/Case") + std::to_string(&c - cases);
+    fstest::Put(root, dir + "/" + c.onDisk, "x");
+    const std::u16string folder = u"C:\\CASE" + nux::FromUtf8(std::to_string(&c - cases));
+    const std::u16string path = folder + u"\\" + c.asked;
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, c.found);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(path.c_str(), &data);
+    EXPECT_EQ(find != INVALID_HANDLE_VALUE, c.found);
+    if (find != INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(nux::ToUtf8(data.cFileName), c.onDisk);
+      FindClose(find);
+    }
+    // A file created under the asked name is the one there, or a new one beside it.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_EQ(std::filesystem::exists(root.DriveC() + "/" + dir.substr(8) + "/" + nux::ToUtf8(c.asked)), !c.found);
+  }
 }
 
 TEST(Path, DrivesMapIntoTheRootAndZIsTheLinuxRoot) {
