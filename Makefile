@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all demo test bench fuzz roundtrip package deps build-test build-release clean
+.PHONY: all demo test bench fuzz roundtrip package deps build-test build-release build-release-test clean
 
 all: build-release
 
@@ -17,9 +17,16 @@ build-test: deps
 	$(CMAKE) -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DNUX_SANITIZE=ON -DNUX_TESTS=ON
 	$(CMAKE) --build build/test -j$(JOBS)
 
-test: build-test
+# The optimised build with the tests too: code that only the optimiser exposes (aliasing,
+# uninitialised bytes, warnings of -O2 and above) fails here.
+build-release-test: deps
+	$(CMAKE) -S . -B build/release-test -DCMAKE_BUILD_TYPE=Release -DNUX_TESTS=ON
+	$(CMAKE) --build build/release-test -j$(JOBS)
+
+test: build-test build-release-test
 	cd build/test && NUX_DISPLAY=none ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j$(JOBS)
+	cd build/release-test && NUX_DISPLAY=none ctest --output-on-failure -j$(JOBS)
 
 demo: build-release
 	bash scripts/demo build/release

@@ -466,8 +466,24 @@ BOOL CNUXBrowser::DeleteBookmark(long lID) {
   int img = FindNoCase(text, u"<IMG", span);
   int close = img >= 0 ? text.Find(u'>', img) : -1;
   if (close < 0) return FALSE;
-  int endMark = FindNoCase(text, BROWSER_BOOKMARK_END, close + 1);
-  if (endMark < 0) return FALSE;
+  // The mark's own end: spans inside it (search marks, other marks) end before it does.
+  int endMark = -1;
+  for (int at = close + 1, depth = 0; endMark < 0;) {
+    const int end = FindNoCase(text, BROWSER_BOOKMARK_END, at);
+    if (end < 0) return FALSE;
+    int open = FindNoCase(text, u"<SPAN", at);
+    while (open >= 0 && open < end && open + 5 < text.GetLength() && text[open + 5] != u' ' && text[open + 5] != u'>')
+      open = FindNoCase(text, u"<SPAN", open + 5);  // another tag whose name begins so
+    if (open >= 0 && open < end) {
+      ++depth;
+      at = open + 5;
+    } else if (depth > 0) {
+      --depth;
+      at = end + 7;
+    } else {
+      endMark = end;
+    }
+  }
   text.Delete(endMark, 7);
   text.Delete(span, close + 1 - span);
   try {

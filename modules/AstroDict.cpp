@@ -135,7 +135,8 @@ void CAstroDict::Display(const CString& strCondition, CStringArray* pWords, int 
   CDaoRecordset rs(GetContentDatabase());
   try {
     sHistory entry{};
-    if (bAddHistory && m_History.GetCurrent(entry)) {
+    // An unrecorded page on show has no entry of its own for its scroll position.
+    if (bAddHistory && !m_History.ShowsUnrecorded() && m_History.GetCurrent(entry)) {
       long x = 0, y = 0;
       m_Browser.GetScrollPos(x, y);
       entry.nScrollPos = int(y);
@@ -161,12 +162,15 @@ void CAstroDict::Display(const CString& strCondition, CStringArray* pWords, int 
 
     SetModule(code, bUpdatePanel);
 
-    // A condition too long for an entry is not pushed: the page stays reachable by the way
-    // it was reached, and no step ever shows another page in its place.
+    // A condition too long for an entry is not pushed (cut, it would be another condition):
+    // the page stays reachable by the way it was reached, and the next step back shows the
+    // page before it.
     sHistory record{};
     if (bAddHistory && record.SetCondition(strCondition)) {
       record.nScrollPos = 0;
       m_History.Add(record);
+    } else if (bAddHistory) {
+      m_History.AddUnrecorded();
     }
     m_btnBack.SetState(m_History.CanGoBack() ? 1 : 0);
     m_btnForward.SetState(m_History.CanGoForward() ? 1 : 0);

@@ -138,6 +138,29 @@ bool Map(LPCWSTR path, Resolved& resolved) {
   return Map(path, parsed, resolved);
 }
 
+// The device a path names in its last component (kNone for a file, or a path that does not
+// parse); a device name on the way to it is left to the mapping to refuse.
+Device DeviceOf(LPCWSTR path) {
+  WinPath parsed;
+  if (!path || !ParseWinPath(path, parsed) || parsed.components.empty()) return Device::kNone;
+  for (size_t i = 0; i + 1 < parsed.components.size(); ++i)
+    if (DeviceNamed(parsed.components[i]) != Device::kNone) return Device::kNone;
+  return DeviceNamed(parsed.components.back());
+}
+
+// Opens the null device: everything written goes, nothing is read. The other devices (the
+// console, printers, serial and parallel ports) are not there: ERROR_FILE_NOT_FOUND, as
+// Windows reports a port it does not have. -1 with the error set.
+int OpenDevice(Device device, bool wantRead, bool wantWrite) {
+  if (device != Device::kNul) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return -1;
+  }
+  const int fd = ::open("/dev/null", (wantWrite ? (wantRead ? O_RDWR : O_WRONLY) : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) SetLastError(ErrnoToWin32(errno));
+  return fd;
+}
+
 // The Linux path of the folder that holds the last component.
 std::string ParentOf(const std::string& linuxPath) {
   std::string path = linuxPath;
@@ -836,10 +859,21 @@ FILE* OpenStream(const std::u16string& path, std::u16string_view mode) {
       default: return CrtFail<FILE*>(ERROR_INVALID_PARAMETER, nullptr);
     }
   }
+  const bool writes = kind != u'r' || plus;
+  if (const Device device = DeviceOf(path.c_str()); device != Device::kNone) {
+    const int fd = OpenDevice(device, kind == u'r' || plus, writes);
+    if (fd < 0) return CrtFail<FILE*>(GetLastError(), nullptr);
+    FILE* file = ::fdopen(fd, plus ? (std::string(1, char(kind)) + "+").c_str() : std::string(1, char(kind)).c_str());
+    if (!file) {
+      ::close(fd);
+      return CrtFail<FILE*>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return file;
+  }
   Resolved resolved;
   if (!Map(path.c_str(), resolved)) return CrtFail<FILE*>(GetLastError(), nullptr);
   const std::string& onDisk = resolved.linuxPath;
-  const bool writes = kind != u'r' || plus;
   struct stat st;
   if (::stat(onDisk.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return CrtFail<FILE*>(ERROR_ACCESS_DENIED, nullptr);
@@ -976,6 +1010,23 @@ int w32_access(const char* path, int mode) {
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES /*security*/,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
+  if (const Device device = DeviceOf(fileName); device != Device::kNone) {
+    if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+    }
+    const bool wantRead = desiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
+    const bool wantWrite = desiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
+    const int fd = OpenDevice(device, wantRead, wantWrite);
+    if (fd < 0) return INVALID_HANDLE_VALUE;
+    auto file = std::make_shared<FileObject>();  // no path: nothing is ever deleted for it
+    file->fd = fd;
+    file->canRead = wantRead;
+    file->canWrite = wantWrite;
+    HANDLE handle = RegisterHandle(std::move(file));
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+  }
   Resolved resolved;
   if (!Map(fileName, resolved)) return INVALID_HANDLE_VALUE;
   if (resolved.onDisk.empty()) {

@@ -25,6 +25,12 @@ struct WinPath {
 // cannot be made absolute (UNC paths: ERROR_BAD_PATHNAME; empty: ERROR_PATH_NOT_FOUND).
 bool ParseWinPath(std::u16string_view text, WinPath& out);
 
+// The devices whose names Windows reserves in every folder: "NUL", "C:\Data\nul.txt" and
+// "aux.log" name a device, never a file (the name before the first dot, blanks after it
+// dropped: CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, and the console's CONIN$ and CONOUT$).
+enum class Device { kNone, kNul, kOther };
+Device DeviceNamed(std::u16string_view component);
+
 // A Windows path mapped onto the disk.
 struct Resolved {
   std::string linuxPath;              // the whole Linux path
@@ -36,7 +42,9 @@ struct Resolved {
 // Maps a parsed path: its drive to the drive folder, each component matched without regard to
 // case when no exact match exists. False (ERROR_PATH_NOT_FOUND) for a drive that does not
 // exist, ERROR_INVALID_NAME for a component with characters Windows does not allow; wildcards
-// are allowed in the last component only when allowWildcards is set.
+// are allowed in the last component only when allowWildcards is set. A device name is no
+// file: ERROR_ACCESS_DENIED when it is the last component (the calls that open a file open
+// the device before they map the path), ERROR_PATH_NOT_FOUND as a folder on the way.
 bool Resolve(const WinPath& path, Resolved& out, bool allowWildcards = false);
 
 // Linux folder of a drive ("/" for Z:); empty when the drive does not exist.
@@ -52,7 +60,8 @@ DWORD ErrnoToWin32(int err);
 // Win32 error code -> errno, as the C run-time maps it.
 int Win32ToErrno(DWORD error);
 
-// Case-insensitive comparison as the file system does it (A-Z and the Latin-1 letters).
+// Case-insensitive comparison as the file system does it: each unit folded one to one (every
+// letter of the platform's case helper), then compared.
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 char16_t FoldCase(char16_t c);
 

@@ -14,6 +14,7 @@
 
 #include "base/codepage.h"
 #include "base/errors.h"
+#include "base/textcase.h"
 #include "fs/fs_internal.h"
 #include "fs/root.h"
 
@@ -123,6 +124,13 @@ bool ValidName(std::u16string_view name, bool allowWildcards) {
         break;
     }
   }
+  return true;
+}
+
+bool EqualAscii(std::u16string_view a, std::u16string_view upper) {
+  if (a.size() != upper.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != upper[i]) return false;
   return true;
 }
 
@@ -251,6 +259,23 @@ std::string DriveFolder(char16_t drive) {
   return folder;
 }
 
+Device DeviceNamed(std::u16string_view component) {
+  std::u16string_view base = component.substr(0, component.find(u'.'));
+  while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+  for (const char16_t* name : {u"NUL"}) {
+    if (EqualAscii(base, name)) return Device::kNul;
+  }
+  for (const char16_t* name : {u"CON", u"PRN", u"AUX", u"CONIN$", u"CONOUT$"}) {
+    if (EqualAscii(base, name)) return Device::kOther;
+  }
+  // COM1-COM9 and LPT1-LPT9, the superscript digits one to three included.
+  if (base.size() == 4 && (EqualAscii(base.substr(0, 3), u"COM") || EqualAscii(base.substr(0, 3), u"LPT"))) {
+    const char16_t d = base[3];
+    if ((d >= u'1' && d <= u'9') || d == 0xB9 || d == 0xB2 || d == 0xB3) return Device::kOther;
+  }
+  return Device::kNone;
+}
+
 bool Resolve(const WinPath& path, Resolved& out, bool allowWildcards) {
   out = Resolved{};
   std::string base = DriveFolder(path.drive);
@@ -264,6 +289,14 @@ bool Resolve(const WinPath& path, Resolved& out, bool allowWildcards) {
       SetLastError(ERROR_INVALID_NAME);
       return false;
     }
+  }
+  for (size_t i = 0; i < path.components.size(); ++i) {
+    const bool pattern = allowWildcards && i + 1 == path.components.size() &&
+                         path.components[i].find_first_of(u"*?") != std::u16string::npos;
+    if (pattern || DeviceNamed(path.components[i]) == Device::kNone) continue;
+    // A device is never a file nor a folder: nothing of that name is made or looked up.
+    SetLastError(i + 1 == path.components.size() ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+    return false;
   }
   if (base == "/") base.clear();  // components are joined as "/name"
   bool found = true;
@@ -311,10 +344,10 @@ bool MakeLinuxDirs(const std::string& linuxPath) {
 }
 
 char16_t FoldCase(char16_t c) {
-  if (c >= u'a' && c <= u'z') return char16_t(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 32);  // Latin-1 letters
-  if (c == 0xFF) return 0x178;
-  return c;
+  // The platform's one-to-one folding of every letter (the length of a name never changes,
+  // and "ß" is not "ss", as in the file system's own table), shown as the capital so that
+  // names order as Windows lists them.
+  return nux::UpperChar(nux::FoldChar(c));
 }
 
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) {

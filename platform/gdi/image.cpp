@@ -183,8 +183,8 @@ bool GifFrameFits(const GifFileType* gif, const GifSource& src) {
          LzwCapacity(GifCodeBytes(src, src.pos), minCodeSize);
 }
 
-// The first frame of the file on the logical screen. The screen is allocated only as far as
-// the file's frames reach (each frame counted only when its data can hold it), and the first
+// The first frame of the file on the logical screen. The screen is allocated only when the
+// file's frames cover enough of it (each frame counted only when its data can hold it), and the first
 // frame's pixels only after its data was found able to hold them: a few bytes that claim a
 // huge picture fail like a damaged file.
 bool DecodeGifFrames(GifFileType* gif, GifSource& src, Surface& out) {
@@ -281,9 +281,19 @@ bool DecodeGifFrames(GifFileType* gif, GifSource& src, Surface& out) {
   // The frames' positions are free numbers: small frames placed far into a huge screen would
   // make a huge, almost empty picture. The area up to the far corner must be covered by the
   // frames for a good part (a small picture is always allowed).
-  if (!PictureSizeAllowed(right, bottom) ||
-      static_cast<uint64_t>(right) * static_cast<uint64_t>(bottom) > kGifAreaAllowance + 16 * framePixels)
+  const auto allowed = [framePixels](int w, int h) {
+    return PictureSizeAllowed(w, h) &&
+           static_cast<uint64_t>(w) * static_cast<uint64_t>(h) <= kGifAreaAllowance + 16 * framePixels;
+  };
+  // The picture is the logical screen, its margins around the frames transparent (a picture
+  // cropped in place keeps its place on the screen). A screen too large for its frames gives
+  // way to the frames' own extent.
+  if (allowed(sw, sh)) {
+    right = sw;
+    bottom = sh;
+  } else if (!allowed(right, bottom)) {
     return false;
+  }
   out.Resize(0, 0);
   out.Resize(right, bottom, 0);  // outside the first frame: transparent
   for (int y = 0; y < first.Height; ++y) {

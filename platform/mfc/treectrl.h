@@ -2,6 +2,8 @@
 // wrappers of the control's messages.
 #pragma once
 
+#include <cstring>
+
 #include "mfc/wnd.h"
 #include "ui/treeview.h"
 
@@ -136,7 +138,7 @@ class CTreeCtrl : public CWnd {
     return SetItemState(hItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), TVIS_STATEIMAGEMASK);
   }
   BOOL GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const {
-    *reinterpret_cast<HTREEITEM*>(lpRect) = hItem;
+    std::memcpy(lpRect, &hItem, sizeof hItem);  // the item goes in the rectangle's first bytes
     return static_cast<BOOL>(SendMessage(TVM_GETITEMRECT, bTextOnly, reinterpret_cast<LPARAM>(lpRect)));
   }
 

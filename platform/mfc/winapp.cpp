@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "mfc/afxwin.h"
+#include "process/process.h"
 #include "res/modules.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -272,38 +273,8 @@ int CWinApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT) {
 }
 
 std::vector<std::u16string> CWinApp::SplitCommandLine(const std::u16string& line) {
-  // Blanks separate parameters; double quotes group, and two backslashes before a quote stand
-  // for one, as the system's own splitter does.
-  std::vector<std::u16string> out;
-  size_t i = 0, n = line.size();
-  while (i < n) {
-    while (i < n && (line[i] == u' ' || line[i] == u'\t')) ++i;
-    if (i >= n) break;
-    std::u16string param;
-    bool quoted = false;
-    while (i < n && (quoted || (line[i] != u' ' && line[i] != u'\t'))) {
-      if (line[i] == u'\\') {
-        size_t slashes = 0;
-        while (i < n && line[i] == u'\\') ++slashes, ++i;
-        if (i < n && line[i] == u'"') {
-          param.append(slashes / 2, u'\\');
-          if (slashes % 2) {
-            param.push_back(u'"');
-            ++i;
-          }
-        } else {
-          param.append(slashes, u'\\');
-        }
-      } else if (line[i] == u'"') {
-        quoted = !quoted;
-        ++i;
-      } else {
-        param.push_back(line[i++]);
-      }
-    }
-    out.push_back(param);
-  }
-  return out;
+  // The parameters after the program's name, split as the C runtime splits argv.
+  return nux::process::SplitArguments(line);
 }
 
 HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {

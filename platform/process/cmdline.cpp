@@ -108,29 +108,18 @@ std::u16string BuildCommandLine(const std::string& programLinuxPath, const std::
   return line;
 }
 
-std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
-  std::vector<std::u16string> args;
-  size_t i = 0;
-  auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
-  while (i < line.size() && blank(line[i])) ++i;
-  if (i >= line.size()) return args;
-  // The program's name: quotes group, backslashes are plain characters.
-  std::u16string program;
-  bool quoted = false;
-  for (; i < line.size() && (quoted || !blank(line[i])); ++i) {
-    if (line[i] == u'"') {
-      quoted = !quoted;
-    } else {
-      program += line[i];
-    }
-  }
-  args.push_back(std::move(program));
+namespace {
+
+bool Blank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// Splits the arguments that start at `i` and appends them to `args`.
+void SplitArgumentsInto(std::u16string_view line, size_t i, std::vector<std::u16string>& args) {
   for (;;) {
-    while (i < line.size() && blank(line[i])) ++i;
+    while (i < line.size() && Blank(line[i])) ++i;
     if (i >= line.size()) break;
     std::u16string arg;
-    quoted = false;
-    while (i < line.size() && (quoted || !blank(line[i]))) {
+    bool quoted = false;
+    while (i < line.size() && (quoted || !Blank(line[i]))) {
       size_t backslashes = 0;
       while (i < line.size() && line[i] == u'\\') {
         ++backslashes;
@@ -142,7 +131,7 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
         if (backslashes % 2 == 1) {
           arg += u'"';
         } else if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
-          arg += u'"';  // "" inside quotes is one quote
+          arg += u'"';  // "" inside quotes is one quote, and the quotes go on
           ++i;
         } else {
           quoted = !quoted;
@@ -151,10 +140,37 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
         continue;
       }
       arg.append(backslashes, u'\\');
-      if (i < line.size() && (quoted || !blank(line[i]))) arg += line[i++];
+      if (i < line.size() && (quoted || !Blank(line[i]))) arg += line[i++];
     }
     args.push_back(std::move(arg));
   }
+}
+
+}  // namespace
+
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
+  std::vector<std::u16string> args;
+  if (line.empty()) return args;
+  // The program's name: quotes group, backslashes are plain characters. A line that starts
+  // with a blank has an empty name, and its first word is the first argument.
+  std::u16string program;
+  bool quoted = false;
+  size_t i = 0;
+  for (; i < line.size() && (quoted || !Blank(line[i])); ++i) {
+    if (line[i] == u'"') {
+      quoted = !quoted;
+    } else {
+      program += line[i];
+    }
+  }
+  args.push_back(std::move(program));
+  SplitArgumentsInto(line, i, args);
+  return args;
+}
+
+std::vector<std::u16string> SplitArguments(std::u16string_view arguments) {
+  std::vector<std::u16string> args;
+  SplitArgumentsInto(arguments, 0, args);
   return args;
 }
 

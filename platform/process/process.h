@@ -237,8 +237,11 @@ void OutputDebugStringW(LPCWSTR lpOutputString);
 
 namespace nux::process {
 
-// Splits a command line into its arguments as the C runtime does for argv.
+// Splits a command line into its arguments as the C runtime does for argv. A line that starts
+// with a blank gives an empty program name (argv[0]); an empty line gives no arguments.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
+// Splits the arguments after a program's name (a line without the name) by the same rules.
+std::vector<std::u16string> SplitArguments(std::u16string_view arguments);
 
 // A program start as the platform passes it on to a runner or a shell handler.
 struct ProgramStart {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -332,7 +333,8 @@ BOOL StartProcess(LPCWSTR applicationName, LPCWSTR commandLine, DWORD creationFl
                   DWORD startupFlags, WORD showWindow, LPPROCESS_INFORMATION info) {
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
   std::u16string line = commandLine ? std::u16string(commandLine) : std::u16string();
-  std::vector<std::u16string> words = SplitCommandLine(line);
+  // The module is the line's first word, blanks before it skipped.
+  std::vector<std::u16string> words = SplitCommandLine(line.substr(std::min(line.size(), line.find_first_not_of(u" \t"))));
   std::u16string name;
   if (applicationName && *applicationName) {
     name = applicationName;

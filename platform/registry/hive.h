@@ -38,6 +38,9 @@ struct Key {
   std::u16string name;
   std::vector<Value> values;                  // in the order they were created
   std::vector<std::unique_ptr<Key>> subkeys;  // sorted by CompareNames, as Windows lists them
+  // Lines of the hive's file under this key's section that the reader could not read (a
+  // hand-edited value out of range, a comment): written back as they stand after the values.
+  std::vector<std::string> keptLines;
 
   Key* FindSubkey(std::u16string_view name) const;
   Value* FindValue(std::u16string_view name);
@@ -56,16 +59,20 @@ Key* Walk(Key& root, const Path& path);
 
 // One change that a .reg text asks for.
 struct RegOp {
-  enum Kind { kCreateKey, kDeleteKey, kSetValue, kDeleteValue } kind = kCreateKey;
+  // kKeepLine: a line that could not be read, kept for the key of the last section read
+  // before it (the hive's root when none was, hive -1).
+  enum Kind { kCreateKey, kDeleteKey, kSetValue, kDeleteValue, kKeepLine } kind = kCreateKey;
   int hive = -1;
   Path path;
   std::u16string name;
   DWORD type = REG_NONE;
   std::vector<BYTE> data;
+  std::string line;  // kKeepLine: the line as the file has it
 };
 
 // Reads a .reg text (UTF-8, or UTF-16 with its byte-order mark). Strict: any line it cannot read
-// makes it return false. Lenient: such lines are passed over.
+// makes it return false. Lenient: such lines (and comments) come as kKeepLine changes, so
+// that a hive's file keeps them when it is written again.
 bool ParseRegText(std::string_view text, std::vector<RegOp>& ops, bool strict);
 // Applies one change to the root of its hive.
 void ApplyOp(Key& root, const RegOp& op);

@@ -100,8 +100,21 @@ LSTATUS SplitSubKey(const char16_t* subKey, Path& out) {
   return ERROR_SUCCESS;
 }
 
-// Names are written into the hive's text, which has no way to hold a line break in one.
-bool StorableName(std::u16string_view name) { return name.find_first_of(u"\r\n") == std::u16string_view::npos; }
+// Names are written into the hive's text (UTF-8), which has no way to hold a line break in
+// one, nor a surrogate without its partner (it would come back as another character).
+bool StorableName(std::u16string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c == u'\r' || c == u'\n') return false;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // The key behind an open handle in the hive as it is now; null when it was deleted.
 Key* Locate(const OpenKey& k) { return d::Walk(Store::Get().Current(k.hive), k.path); }

@@ -208,24 +208,42 @@ bool ParseRegText(std::string_view text, std::vector<RegOp>& ops, bool strict) {
   bool haveSection = false;
   RegOp section;
   bool sectionDeletes = false;
+  RegOp keeper;  // where a line that cannot be read is kept: the last section read
+  keeper.kind = RegOp::kKeepLine;
+  auto keep = [&](std::string_view line) {
+    RegOp op = keeper;
+    op.line = std::string(line);
+    ops.push_back(std::move(op));
+  };
   for (const std::string& lineText : lines) {
     std::string_view line = lineText;
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.empty()) continue;
     if (line == "Windows Registry Editor Version 5.00" || line == "REGEDIT4") continue;
+    if (line.front() == ';' || line.front() == '#') {
+      if (!strict) keep(line);
+      continue;
+    }
+    // Bytes that are not UTF-8 would come back as other characters: such a line is not read.
+    const bool readable = ToUtf8(FromUtf8(line)) == line;
     if (line.front() == '[') {
       RegOp op;
-      if (!ParseSection(line, op)) {
+      if (!readable || !ParseSection(line, op)) {
         if (strict) return false;
-        haveSection = false;
+        haveSection = false;  // its values belong to no key read
+        keep(line);
         continue;
       }
       haveSection = true;
       sectionDeletes = op.kind == RegOp::kDeleteKey;
       section = op;
+      if (!sectionDeletes) {
+        keeper.hive = op.hive;
+        keeper.path = op.path;
+      }
       ops.push_back(std::move(op));
       continue;
     }
-    if (line.front() == '"' || line.front() == '@') {
+    if (readable && (line.front() == '"' || line.front() == '@')) {
       RegOp op;
       std::string name;
       std::string_view rest = line;
@@ -233,15 +251,18 @@ bool ParseRegText(std::string_view text, std::vector<RegOp>& ops, bool strict) {
         rest.remove_prefix(1);
       } else if (!ReadQuoted(rest, name)) {
         if (strict) return false;
+        keep(line);
         continue;
       }
       rest = Trim(rest);
       if (rest.empty() || rest.front() != '=' || !haveSection || sectionDeletes) {
         if (strict) return false;
+        keep(line);
         continue;
       }
       if (!ReadData(rest.substr(1), op)) {
         if (strict) return false;
+        keep(line);
         continue;
       }
       op.hive = section.hive;
@@ -251,6 +272,7 @@ bool ParseRegText(std::string_view text, std::vector<RegOp>& ops, bool strict) {
       continue;
     }
     if (strict) return false;
+    keep(line);
   }
   return true;
 }
@@ -280,6 +302,10 @@ void ApplyOp(Key& root, const RegOp& op) {
     }
     case RegOp::kDeleteValue: {
       if (Key* k = Walk(root, op.path)) k->RemoveValue(op.name);
+      break;
+    }
+    case RegOp::kKeepLine: {
+      if (Key* k = Walk(root, op.path)) k->keptLines.push_back(op.line);
       break;
     }
   }
@@ -368,6 +394,7 @@ void AppendKey(std::string& out, const Key& key, const std::string& path, bool i
     out += "\r\n[" + path + "]\r\n";
     for (const auto& v : key.values) AppendValue(out, v);
   }
+  for (const auto& line : key.keptLines) out += line + "\r\n";
   for (const auto& sub : key.subkeys) AppendKey(out, *sub, path + "\\" + ToUtf8(sub->name), false);
 }
 

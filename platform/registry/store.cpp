@@ -113,7 +113,7 @@ void Store::Refresh(int hive) {
         std::vector<RegOp> ops;
         ParseRegText(text, ops, false);
         for (const auto& op : ops)
-          if (op.hive == hive) ApplyOp(*root, op);
+          if (op.hive == hive || (op.kind == RegOp::kKeepLine && op.hive < 0)) ApplyOp(*root, op);
       }
       ::close(fd);
     }

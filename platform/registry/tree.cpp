@@ -1,6 +1,7 @@
 // The tree of a hive and the comparison of names.
 #include <algorithm>
 
+#include "base/textcase.h"
 #include "registry/hive.h"
 
 namespace nux::registry::detail {
@@ -28,22 +29,9 @@ int HiveFromName(std::u16string_view name) {
 }
 
 char16_t FoldChar(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-  // Latin-1: à..þ except ÷; ÿ is Ÿ.
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 32);
-  if (c == 0xFF) return 0x178;
-  // Latin Extended-A: pairs of capital (even) and small (odd) letters, except where the
-  // pairing shifts by one (0x139..0x148, 0x179..0x17E).
-  if (c >= 0x100 && c <= 0x17F) {
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 0) ? char16_t(c - 1) : c;
-    if (c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
-    return (c % 2 == 1) ? char16_t(c - 1) : c;
-  }
-  // Greek and Cyrillic basic letters.
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return char16_t(c - 32);
-  if (c >= 0x430 && c <= 0x44F) return char16_t(c - 32);
-  if (c >= 0x450 && c <= 0x45F) return char16_t(c - 80);
-  return c;
+  // The platform's one-to-one folding of every letter, shown as the capital so that names
+  // order as Windows lists them ("_" after the letters).
+  return nux::UpperChar(nux::FoldChar(c));
 }
 
 int CompareNames(std::u16string_view a, std::u16string_view b) {
@@ -117,6 +105,7 @@ std::unique_ptr<Key> Key::Clone() const {
   auto copy = std::make_unique<Key>();
   copy->name = name;
   copy->values = values;
+  copy->keptLines = keptLines;
   copy->subkeys.reserve(subkeys.size());
   for (const auto& s : subkeys) copy->subkeys.push_back(s->Clone());
   return copy;

@@ -1,16 +1,14 @@
 #include "res/resfile.h"
 
 #include "base/codepage.h"
+#include "base/textcase.h"
 #include "res/bytes.h"
 
 namespace nux::res {
 
 char16_t FoldResourceChar(char16_t c) {
-  if (c >= u'a' && c <= u'z') return char16_t(c - 32);
-  // Latin-1 lower-case letters à..þ (without ÷) and ÿ.
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 32);
-  if (c == 0xFF) return 0x178;
-  return c;
+  // Every letter, one unit for one, through the platform's case helper; shown as the capital.
+  return nux::UpperChar(nux::FoldChar(c));
 }
 
 namespace {

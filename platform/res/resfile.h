@@ -32,7 +32,7 @@ struct ResId {
   bool Matches(const ResId& other) const;
 };
 
-// Case folding of resource names: ASCII and Latin-1 letters.
+// Case folding of resource and module names: every letter, one unit for one.
 char16_t FoldResourceChar(char16_t c);
 
 struct ResourceEntry {

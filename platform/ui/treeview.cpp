@@ -1,6 +1,7 @@
 #include "ui/treeview.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -634,7 +635,9 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TVM_GETITEMRECT: {
       auto* rc = reinterpret_cast<RECT*>(lParam);
       if (!rc) return FALSE;
-      Item* i = Valid(t, *reinterpret_cast<HTREEITEM*>(rc));
+      HTREEITEM item = nullptr;  // the item comes in the rectangle's first bytes
+      std::memcpy(&item, rc, sizeof item);
+      Item* i = Valid(t, item);
       if (!i) return FALSE;
       return ItemRect(hwnd, t, i, static_cast<BOOL>(wParam), rc);
     }

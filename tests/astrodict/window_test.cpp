@@ -210,6 +210,8 @@ TEST_F(MainWindow, AConditionTooLongForTheHistoryIsShownButNotPushed) {
   CAstroDict::sHistory last{};
   ASSERT_TRUE(window->m_History.GetCurrent(last));
   EXPECT_EQ(std::u16string(last.szCondition), u"ID=1");
+  EXPECT_TRUE(window->m_History.CanGoBack());
+  EXPECT_FALSE(window->m_History.CanGoForward());
 }
 
 TEST_F(MainWindow, FollowsFileLinksAndAnchors) {

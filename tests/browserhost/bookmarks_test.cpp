@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "FileHelpers.h"
 #include "db_holder.h"
@@ -116,6 +117,60 @@ TEST_F(BookmarkTest, AddedFromTheSelectionKeptAcrossReopeningAndShownAtTheirChar
   EXPECT_TRUE(browser_->DeleteBookmark(node));
   EXPECT_TRUE(Rows(browser_->GetBookmarkDatabase()).empty());
   EXPECT_EQ(Body(), clean);
+}
+
+// Deleting one bookmark leaves the page exactly as a page built with the others alone: its
+// mark's start and its end go, nothing else (neighbours, the link it wraps, the other marks).
+TEST_F(BookmarkTest, DeletingOneBookmarkLeavesThePageAsBuiltWithoutIt) {
+  const struct {
+    const char* what;
+    std::vector<std::u16string> selections;
+    size_t deleted;
+    std::vector<std::u16string> words = {};  // search words marked in the page
+  } cases[] = {
+      {"the first of two apart", {u"brightest star", u"white dwarf"}, 0},
+      {"the second of two apart", {u"brightest star", u"white dwarf"}, 1},
+      {"the first of two side by side", {u"brightest", u" star."}, 0},
+      {"the second of two side by side", {u"brightest", u" star."}, 1},
+      {"one around a link", {u"rius B", u"Stars of"}, 0},
+      {"one at the start of a paragraph", {u"The star", u"Sirius is"}, 0},
+      {"the middle of three", {u"The star", u"Sirius is", u"the brightest"}, 1},
+      {"one around a search mark", {u"the brightest star"}, 0, {u"brightest"}},
+      {"one around a search mark and a link", {u"companion Sirius B is"}, 0, {u"Sirius"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenDialog();
+    ShowRecord(1, c.words);
+    const std::u16string clean = Body();
+    std::vector<long> ids;
+    for (const auto& selection : c.selections) {
+      ASSERT_TRUE(b::SelectText(*Doc(), selection)) << Narrow(selection);
+      ids.push_back(browser_->AddBookmarkFromSelection(2));
+      ASSERT_GT(ids.back(), 0);
+    }
+    const std::u16string marked = Body();
+    ASSERT_TRUE(browser_->DeleteBookmark(ids[c.deleted]));
+    const std::u16string afterDelete = Body();
+    // One start and one end fewer, the text the same.
+    const std::u16string start = MarkOf(2, ids[c.deleted], u"").substr(0, MarkOf(2, ids[c.deleted], u"").size() - 7);
+    EXPECT_EQ(afterDelete.find(start), std::u16string::npos) << Narrow(afterDelete);
+    EXPECT_EQ(afterDelete.size(), marked.size() - start.size() - 7) << Narrow(marked) << "\n" << Narrow(afterDelete);
+    // The page built afresh from the store (and the same search words) is the same page.
+    CloseDialog();
+    OpenDialog();
+    ShowRecord(1, c.words);
+    EXPECT_EQ(Body(), afterDelete);
+    // And without any bookmark, the page is the clean one again.
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (i != c.deleted) {
+        EXPECT_TRUE(browser_->DeleteBookmark(ids[i]));
+      }
+    }
+    EXPECT_EQ(Body(), clean);
+    EXPECT_TRUE(browser_->DeleteBookmark(browser_->GetBookmarkNodeID()));
+    CloseDialog();
+  }
 }
 
 // A carriage return written as a reference stays one at every write-back, so a bookmark after

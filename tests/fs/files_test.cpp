@@ -8,8 +8,10 @@
 #include <set>
 #include <string>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "fs/fs.h"
+#include "fs/profile.h"
 #include "fs_test_helpers.h"
 #include "test_support.h"
 
@@ -44,6 +46,87 @@ TEST(Files, AFolderNeverOpensAsAFile) {
   }
   EXPECT_EQ(CreateFileA("C:\\", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+}
+
+// Names Windows keeps for its devices, in any folder and with any extension: the null device
+// opens and takes everything, the others are not there; no file or folder of such a name is
+// ever made, and one that exists on the disk is left alone.
+TEST(Files, DeviceNamesOpenTheDeviceAndNeverMakeAFile) {
+  nuxtest::ScopedPlatformRoot root;
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Data", nullptr));
+  const struct {
+    const char16_t* path;
+    bool isNull;
+  } cases[] = {
+      {u"C:\\Data\\NUL", true},       {u"C:\\Data\\nul.txt", true},  {u"C:\\Data\\Nul .log", true},
+      {u"C:\\Data\\nul.", true},      {u"NUL", true},                {u"C:\\Data\\CON", false},
+      {u"C:\\Data\\con.txt", false},  {u"C:\\Data\\PRN", false},     {u"C:\\Data\\aux.log", false},
+      {u"C:\\Data\\COM1", false},     {u"C:\\Data\\com9.dat", false}, {u"C:\\Data\\LPT1", false},
+      {u"C:\\Data\\lpt3.txt", false}, {u"C:\\Data\\COM\u00B9", false}, {u"C:\\Data\\CONOUT$", false},
+  };
+  SetCurrentDirectoryW(u"C:\\Data");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(nux::ToUtf8(c.path));
+    for (DWORD disposition : {CREATE_NEW, CREATE_ALWAYS, OPEN_ALWAYS, OPEN_EXISTING}) {
+      SetLastError(0);
+      HANDLE h = CreateFileW(c.path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr);
+      if (!c.isNull) {
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+        continue;
+      }
+      ASSERT_NE(h, INVALID_HANDLE_VALUE) << disposition;
+      DWORD n = 0;
+      EXPECT_TRUE(WriteFile(h, "discarded", 9, &n, nullptr));
+      EXPECT_EQ(n, 9u);
+      char buffer[8];
+      EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+      EXPECT_EQ(n, 0u);
+      EXPECT_EQ(GetFileSize(h, nullptr), 0u);
+      EXPECT_TRUE(CloseHandle(h));
+    }
+    // The run-time's streams alike.
+    for (const char16_t* mode : {u"w", u"ab", u"r", u"r+"}) {
+      errno = 0;
+      FILE* f = _wfopen(c.path, mode);
+      EXPECT_EQ(f != nullptr, c.isNull) << nux::ToUtf8(mode);
+      if (f) {
+        if (mode[0] != u'r' || mode[1] == u'+') {
+          EXPECT_EQ(std::fputs("gone", f), 1);
+        }
+        EXPECT_EQ(std::fgetc(f), EOF);
+        EXPECT_EQ(std::fclose(f), 0);
+      } else {
+        EXPECT_EQ(errno, ENOENT);
+      }
+    }
+    // Whatever makes, moves or copies a file there fails; nothing of that name appears.
+    EXPECT_FALSE(CreateDirectoryW(c.path, nullptr));
+    fstest::Put(root, "drive_c/Data/source.txt", "x");
+    EXPECT_FALSE(CopyFileW(u"C:\\Data\\source.txt", c.path, FALSE));
+    EXPECT_FALSE(MoveFileW(u"C:\\Data\\source.txt", c.path));
+    WritePrivateProfileStringW(u"Section", u"Key", u"value", c.path);
+    EXPECT_EQ(Names(root.DriveC() + "/Data"), std::set<std::string>{"source.txt"});
+  }
+  // A device name is no folder either.
+  EXPECT_EQ(CreateFileW(u"C:\\Data\\NUL\\x.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(CreateDirectoryW(u"C:\\Data\\aux\\sub", nullptr));
+  // Names that only begin like a device are files.
+  for (const char16_t* name : {u"C:\\Data\\NULL", u"C:\\Data\\console.txt", u"C:\\Data\\COM10", u"C:\\Data\\com0",
+                               u"C:\\Data\\auxiliary.log", u"C:\\Data\\x.nul"}) {
+    HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << nux::ToUtf8(name);
+    CloseHandle(h);
+  }
+  EXPECT_EQ(Names(root.DriveC() + "/Data").size(), 7u);
+
+  // A file of such a name made by another program stays untouched: not opened, not deleted.
+  fstest::Put(root, "drive_c/Data/aux.log", "kept");
+  EXPECT_FALSE(DeleteFileW(u"C:\\Data\\aux.log"));
+  EXPECT_EQ(CreateFileW(u"C:\\Data\\AUX.LOG", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(nuxtest::ReadFile(root.DriveC() + "/Data/aux.log"), "kept");
 }
 
 TEST(Files, CreateFileDispositions) {

@@ -111,11 +111,25 @@ TEST_F(FindTest, NothingFoundTellsWhy) {
       {u"C:\\nope\\*", ERROR_PATH_NOT_FOUND},
       {u"C:\\nope\\file.txt", ERROR_PATH_NOT_FOUND},
       {u"Q:\\*", ERROR_PATH_NOT_FOUND},
+      // Wildcards stand for names in the last component only, even where a folder would match.
+      {u"C:\\D*\\inner", ERROR_INVALID_NAME},
+      {u"C:\\Dir\\S?b\\*", ERROR_INVALID_NAME},
+      {u"C:\\*\\Sub\\inner", ERROR_INVALID_NAME},
   };
   for (const auto& c : cases) {
     DWORD error = 0;
     EXPECT_TRUE(Find(c.pattern, &error).empty()) << nux::ToUtf8(c.pattern);
     EXPECT_EQ(error, c.error) << nux::ToUtf8(c.pattern);
+  }
+  // The calls that take a name and no pattern refuse wildcards anywhere.
+  for (const char16_t* path : {u"C:\\D*\\inner", u"C:\\Dir\\Su?\\inner", u"C:\\Dir\\*.txt"}) {
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES) << nux::ToUtf8(path);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME)) << nux::ToUtf8(path);
+    EXPECT_EQ(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME)) << nux::ToUtf8(path);
+    EXPECT_FALSE(CreateDirectoryW(path, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME)) << nux::ToUtf8(path);
   }
 }
 

@@ -5,11 +5,15 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <string>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "fs/fs.h"
 #include "fs/path.h"
+#include "res/resources.h"
 #include "fs_test_helpers.h"
 #include "test_support.h"
 
@@ -46,6 +50,50 @@ TEST(Path, ComponentsMatchWithoutCaseAndNewNamesKeepTheirSpelling) {
   EXPECT_EQ(std::u16string(longName), u"C:\\Data\\Readme.TXT");
   EXPECT_EQ(GetLongPathNameW(u"c:\\data\\missing.txt", longName, MAX_PATH), 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+}
+
+// Every letter folds, one unit for one (a name never changes its length, so "ß" is not "ss").
+TEST(Path, EveryLetterMatchesWithoutCaseOneForOne) {
+  nuxtest::ScopedPlatformRoot root;
+  const struct {
+    const char* onDisk;
+    const char16_t* asked;
+    bool found;
+  } cases[] = {
+      {"Readme.TXT", u"README.txt", true},
+      {"äöü.txt", u"ÄÖÜ.TXT", true},
+      {"ÿ.txt", u"Ÿ.TXT", true},
+      {"при.txt", u"ПРИ.TXT", true},
+      {"ёлка.txt", u"ЁЛКА.TXT", true},
+      {"σοφία.txt", u"ΣΟΦΊΑ.TXT", true},
+      {"łódź.txt", u"ŁÓDŹ.TXT", true},
+      {"բարի.txt", u"ԲԱՐԻ.TXT", true},
+      {"ａｂｃ.txt", u"ＡＢＣ.TXT", true},
+      {"Größe.txt", u"GRÖßE.TXT", true},
+      {"Größe.txt", u"GRÖSSE.TXT", false},
+      {"aﬀe.txt", u"AFFE.TXT", false},
+      {"über.txt", u"über.txt", false},  // no normalisation: other units, another name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.onDisk);
+    const std::string dir = std::string("drive_c/Case") + std::to_string(&c - cases);
+    fstest::Put(root, dir + "/" + c.onDisk, "x");
+    const std::u16string folder = u"C:\\CASE" + nux::FromUtf8(std::to_string(&c - cases));
+    const std::u16string path = folder + u"\\" + c.asked;
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, c.found);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(path.c_str(), &data);
+    EXPECT_EQ(find != INVALID_HANDLE_VALUE, c.found);
+    if (find != INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(nux::ToUtf8(data.cFileName), c.onDisk);
+      FindClose(find);
+    }
+    // A file created under the asked name is the one there, or a new one beside it.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_EQ(std::filesystem::exists(root.DriveC() + "/" + dir.substr(8) + "/" + nux::ToUtf8(c.asked)), !c.found);
+  }
 }
 
 TEST(Path, DrivesMapIntoTheRootAndZIsTheLinuxRoot) {
@@ -145,6 +193,75 @@ TEST(Path, SetCurrentDirectoryChecksTheTargetAndMovesTheProcess) {
   ASSERT_TRUE(SetCurrentDirectoryW(u".."));
   EXPECT_EQ(GetCurrentDirectoryW(MAX_PATH, buffer), 3u);
   EXPECT_EQ(std::u16string(buffer), u"C:\\");
+}
+
+// Each query whose answer is exactly as long as the buffer (no room for the ending NUL): the
+// size needed (with the NUL) and the buffer untouched; one unit more and the answer fits, its
+// length returned. Nothing is ever written past the buffer. The module's file name is cut
+// instead, as Windows cuts it: the buffer's size returned, ERROR_INSUFFICIENT_BUFFER.
+TEST(Path, QueriesThatExactlyFillTheBuffer) {
+  nuxtest::ScopedPlatformRoot root;
+  fstest::Put(root, "drive_c/Exact Folder/Long Name.txt", "x");
+  ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\Exact Folder"));
+  using WideQuery = std::function<DWORD(char16_t*, DWORD)>;
+  using AnsiQuery = std::function<DWORD(char*, DWORD)>;
+  const struct {
+    const char* name;
+    WideQuery wide;
+    AnsiQuery ansi;
+    bool cuts = false;
+  } queries[] = {
+      {"GetFullPathName", [](char16_t* b, DWORD n) { return GetFullPathNameW(u"long name.txt", n, b, nullptr); },
+       [](char* b, DWORD n) { return GetFullPathNameA("long name.txt", n, b, nullptr); }},
+      {"GetCurrentDirectory", [](char16_t* b, DWORD n) { return GetCurrentDirectoryW(n, b); },
+       [](char* b, DWORD n) { return GetCurrentDirectoryA(n, b); }},
+      {"GetLongPathName", [](char16_t* b, DWORD n) { return GetLongPathNameW(u"c:\\exact folder\\LONG NAME.TXT", b, n); },
+       [](char* b, DWORD n) { return GetLongPathNameA("c:\\exact folder\\LONG NAME.TXT", b, n); }},
+      {"GetTempPath", [](char16_t* b, DWORD n) { return GetTempPathW(n, b); },
+       [](char* b, DWORD n) { return GetTempPathA(n, b); }},
+      {"GetWindowsDirectory", [](char16_t* b, DWORD n) { return DWORD(GetWindowsDirectoryW(b, n)); },
+       [](char* b, DWORD n) { return DWORD(GetWindowsDirectoryA(b, n)); }},
+      {"GetSystemDirectory", [](char16_t* b, DWORD n) { return DWORD(GetSystemDirectoryW(b, n)); },
+       [](char* b, DWORD n) { return DWORD(GetSystemDirectoryA(b, n)); }},
+      {"GetModuleFileName", [](char16_t* b, DWORD n) { return GetModuleFileNameW(nullptr, b, n); },
+       [](char* b, DWORD n) { return GetModuleFileNameA(nullptr, b, n); }, true},
+  };
+  for (const auto& q : queries) {
+    SCOPED_TRACE(q.name);
+    std::vector<char16_t> whole(MAX_PATH * 4);
+    const DWORD length = q.wide(whole.data(), DWORD(whole.size()));
+    ASSERT_GT(length, 3u);
+    const std::u16string text(whole.data(), length);
+    for (DWORD size : {length + 1, length, length - 1}) {
+      SCOPED_TRACE(size);
+      std::vector<char16_t> w(size + 4, u'#');
+      std::vector<char> a(size + 4, '#');
+      SetLastError(0);
+      const DWORD gotWide = q.wide(w.data(), size);
+      const DWORD wideError = GetLastError();
+      const DWORD gotAnsi = q.ansi(a.data(), size);
+      for (size_t i = size; i < w.size(); ++i) {
+        EXPECT_EQ(w[i], u'#') << "written past the buffer at " << i;
+        EXPECT_EQ(a[i], '#') << "written past the buffer at " << i;
+      }
+      if (size > length) {
+        EXPECT_EQ(gotWide, length);
+        EXPECT_EQ(gotAnsi, length);
+        EXPECT_EQ(std::u16string(w.data()), text);
+        EXPECT_EQ(std::string(a.data()), nux::WideToAnsi(text));
+      } else if (q.cuts) {
+        EXPECT_EQ(gotWide, size);
+        EXPECT_EQ(wideError, DWORD(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_EQ(gotAnsi, size);
+        EXPECT_EQ(std::u16string(w.data()), text.substr(0, size - 1));
+      } else {
+        EXPECT_EQ(gotWide, length + 1);
+        EXPECT_EQ(gotAnsi, length + 1);
+        EXPECT_EQ(w[0], u'#');  // untouched
+        EXPECT_EQ(a[0], '#');
+      }
+    }
+  }
 }
 
 TEST(Path, SystemFoldersAndDriveTypes) {

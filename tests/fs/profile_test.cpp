@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/codepage.h"
 #include "base/errors.h"
@@ -116,6 +118,77 @@ TEST_F(ProfileTest, NamesComeAsListsEndingInTwoNuls) {
   char names[64];
   EXPECT_EQ(GetPrivateProfileSectionNamesA(names, sizeof names, "C:\\cfg\\Test.ini"), 14u);
   EXPECT_EQ(std::string(names, 15), std::string("Setup\0Numbers\0\0", 15));
+}
+
+// A value or a list exactly as long as the buffer holds, with its ending NUL (or NULs), fits;
+// one unit less cuts it. Nothing is ever written past the buffer, in the wide and 8-bit calls.
+TEST_F(ProfileTest, AnswersThatExactlyFillTheBuffer) {
+  using Call = std::function<DWORD(char16_t*, char*, DWORD, DWORD&)>;  // the wide result; the 8-bit one out
+  const char16_t* file = u"C:\\cfg\\Test.ini";
+  const char* fileA = "C:\\cfg\\Test.ini";
+  const struct {
+    const char* what;
+    std::u16string whole;  // the answer with its NULs, the last one included
+    bool list;
+    Call call;
+  } cases[] = {
+      {"a value", u"NUXSV", false,
+       [&](char16_t* w, char* a, DWORD n, DWORD& ra) {
+         ra = GetPrivateProfileStringA("Setup", "App", "", a, n, fileA);
+         return GetPrivateProfileStringW(u"Setup", u"App", u"", w, n, file);
+       }},
+      {"the section names", List(u"Setup\0Numbers\0"), true,
+       [&](char16_t* w, char* a, DWORD n, DWORD& ra) {
+         ra = GetPrivateProfileStringA(nullptr, nullptr, "", a, n, fileA);
+         return GetPrivateProfileStringW(nullptr, nullptr, u"", w, n, file);
+       }},
+      {"the section names (their own call)", List(u"Setup\0Numbers\0"), true,
+       [&](char16_t* w, char* a, DWORD n, DWORD& ra) {
+         ra = GetPrivateProfileSectionNamesA(a, n, fileA);
+         return GetPrivateProfileSectionNamesW(w, n, file);
+       }},
+      {"the key names", List(u"Dec\0Neg\0Hex\0Plus\0Text\0Blank\0Umlaut\0"), true,
+       [&](char16_t* w, char* a, DWORD n, DWORD& ra) {
+         ra = GetPrivateProfileStringA("Numbers", nullptr, "", a, n, fileA);
+         return GetPrivateProfileStringW(u"Numbers", nullptr, u"", w, n, file);
+       }},
+      {"a section's lines", List(u"App=NUXSV\0Quoted=\"  spaced  \"\0Single='x'\0Mismatch=\"abc'\0Empty=\0NoEquals line\0"),
+       true,
+       [&](char16_t* w, char* a, DWORD n, DWORD& ra) {
+         ra = GetPrivateProfileSectionA("Setup", a, n, fileA);
+         return GetPrivateProfileSectionW(u"Setup", w, n, file);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The units the answer needs: its text, the NUL of a value, or the list's final NUL.
+    const DWORD needed = DWORD(c.whole.size()) + 1;
+    for (DWORD size : {needed + 1, needed, needed - 1}) {
+      SCOPED_TRACE(size);
+      std::vector<char16_t> w(size + 4, u'#');
+      std::vector<char> a(size + 4, '#');
+      DWORD gotAnsi = 0;
+      const DWORD got = c.call(w.data(), a.data(), size, gotAnsi);
+      for (size_t i = size; i < w.size(); ++i) {
+        EXPECT_EQ(w[i], u'#') << "written past the buffer at " << i;
+        EXPECT_EQ(a[i], '#') << "written past the buffer at " << i;
+      }
+      EXPECT_EQ(gotAnsi, got);
+      std::u16string expected = c.whole;
+      DWORD result = DWORD(c.whole.size());
+      if (size < needed) {
+        // Cut: a value to size-1 units and its NUL; a list to size-2 units and two NULs.
+        result = c.list ? size - 2 : size - 1;
+        expected = c.whole.substr(0, result);
+        if (c.list) expected += u'\0';
+      }
+      EXPECT_EQ(got, result);
+      expected += u'\0';
+      EXPECT_EQ(std::u16string(w.data(), expected.size()), expected);
+      std::string expectedAnsi = nux::WideToAnsi(expected);
+      EXPECT_EQ(std::string(a.data(), expectedAnsi.size()), expectedAnsi);
+    }
+  }
 }
 
 TEST_F(ProfileTest, IntegersFromValues) {

@@ -27,7 +27,8 @@ std::vector<std::u16string> Entries(CAstroDictHistory& h) {
 }
 
 // Runs a script of history operations: "+x" pushes condition x, "<" steps back, ">" steps
-// forward, "#" pushes entries 1..20 ("e1".."e20"), "0" removes all.
+// forward, "#" pushes entries 1..20 ("e1".."e20"), "0" removes all, "!" shows a page that no
+// entry can hold.
 struct Step {
   const char* op;
   BOOL result;
@@ -70,6 +71,8 @@ void RunScript(const char* what, const std::vector<Step>& steps) {
     } else if (op == "#") {
       result = TRUE;
       for (const auto& c : E(1, 20)) result = result && h.Add(H(c.c_str()));
+    } else if (op == "!") {
+      result = h.AddUnrecorded();
     } else if (op == "0") {
       h.RemoveAll();
       result = TRUE;
@@ -120,6 +123,46 @@ TEST(History, PushAndStepRules) {
                                            {"0", TRUE, u"", {}, -1, FALSE, FALSE},
                                            {"+z", TRUE, u"", {u"z"}, 0, FALSE, FALSE},
                                        });
+  // A page no entry can hold (a condition too long) is a step of its own: back shows the
+  // entry before it, not the one before that.
+  const std::vector<std::u16string> ab = {u"a", u"b"};
+  RunScript("an unrecorded page after two entries", {
+                                                        {"+a", TRUE, u"", {u"a"}, 0, FALSE, FALSE},
+                                                        {"+b", TRUE, u"", ab, 1, TRUE, FALSE},
+                                                        {"!", TRUE, u"", ab, 1, TRUE, FALSE},
+                                                        {">", FALSE, u"", ab, 1, TRUE, FALSE},
+                                                        {"<", TRUE, u"b", ab, 1, TRUE, FALSE},
+                                                        {"<", TRUE, u"a", ab, 0, FALSE, TRUE},
+                                                        {">", TRUE, u"b", ab, 1, TRUE, FALSE},
+                                                    });
+  RunScript("unrecorded pages in a row, then a push", {
+                                                          {"+a", TRUE, u"", {u"a"}, 0, FALSE, FALSE},
+                                                          {"!", TRUE, u"", {u"a"}, 0, TRUE, FALSE},
+                                                          {"!", TRUE, u"", {u"a"}, 0, TRUE, FALSE},
+                                                          {"+b", TRUE, u"", ab, 1, TRUE, FALSE},
+                                                          {"<", TRUE, u"a", ab, 0, FALSE, TRUE},
+                                                      });
+  RunScript("an unrecorded page first", {
+                                            {"!", TRUE, u"", {}, -1, FALSE, FALSE},
+                                            {"<", FALSE, u"", {}, -1, FALSE, FALSE},
+                                            {"+a", TRUE, u"", {u"a"}, 0, FALSE, FALSE},
+                                        });
+  RunScript("an unrecorded page after stepping back drops the later entries",
+            {
+                {"+a", TRUE, u"", {u"a"}, 0, FALSE, FALSE},
+                {"+b", TRUE, u"", ab, 1, TRUE, FALSE},
+                {"<", TRUE, u"a", ab, 0, FALSE, TRUE},
+                {"!", TRUE, u"", {u"a"}, 0, TRUE, FALSE},
+                {"<", TRUE, u"a", {u"a"}, 0, FALSE, FALSE},
+            });
+  RunScript("an unrecorded page at the limit", {
+                                                   {"#", TRUE, u"", E(1, 20), 19, TRUE, FALSE},
+                                                   {"!", TRUE, u"", E(1, 20), 19, TRUE, FALSE},
+                                                   {"<", TRUE, u"e20", E(1, 20), 19, TRUE, FALSE},
+                                                   {"!", TRUE, u"", E(1, 20), 19, TRUE, FALSE},
+                                                   {"+x", TRUE, u"", Cat(E(2, 20), {u"x"}), 19, TRUE, FALSE},
+                                                   {"<", TRUE, u"e20", Cat(E(2, 20), {u"x"}), 18, TRUE, TRUE},
+                                               });
 }
 
 TEST(History, CurrentEntryKeepsItsScrollPosition) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -130,8 +131,13 @@ TEST_F(ListTempFiles, SaveWritesRawRecordsThatLoadBack) {
   const std::string path = root_.path() + "/drive_c/Data/List.dat";
   std::string bytes = nuxtest::ReadFile(path);
   ASSERT_EQ(bytes.size(), 3 * sizeof(Rec));
+  // Each record as its bytes in memory: the fields at their places (the padding between them
+  // holds whatever the copy left there, so it is not compared).
   const Rec second = R(2);
-  EXPECT_EQ(std::memcmp(bytes.data() + sizeof(Rec), &second, sizeof(Rec)), 0);
+  const char* raw = bytes.data() + sizeof(Rec);
+  EXPECT_EQ(std::memcmp(raw + offsetof(Rec, id), &second.id, sizeof second.id), 0);
+  EXPECT_EQ(raw[offsetof(Rec, tag)], second.tag);
+  EXPECT_EQ(std::memcmp(raw + offsetof(Rec, value), &second.value, sizeof second.value), 0);
 
   CListTemp<Rec> loaded;
   Fill(loaded, {9});

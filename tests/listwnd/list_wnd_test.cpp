@@ -214,6 +214,37 @@ TEST_F(ListWndTest, TheScrollBarsThumbAndTrackAnswerThePointer) {
   EXPECT_GT(list->m_rows[0].nPos, firstBefore) << "the track click paged down";
 }
 
+// Wherever the thumb is dragged, the rows start at the record of its place, and a place at or
+// past the bar's end (a position the bar never gives, too) shows the last record.
+TEST_F(ListWndTest, ThumbDragToAnyPlaceShowsItsRecord) {
+  const struct {
+    int records;
+    UINT position;
+    int firstShown;
+  } cases[] = {
+      {200, 0, 0},     {200, 1, 0},      {200, 999, 199}, {200, 1000, 199},
+      {200, 1001, 199}, {200, 5000, 199}, {200, 65535, 199}, {3, 999, 2},
+      {3, 1000, 2},    {3, 2000, 2},     {1, 1000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records, position " + std::to_string(c.position));
+    CListWnd* list = MakeList(c.records);
+    Received().clear();
+    list->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, c.position), 0);
+    ASSERT_GT(list->m_nRows, 0);
+    EXPECT_EQ(list->m_rows[0].nPos, c.firstShown);
+    // The last record is among the rows shown whenever the first one shown is the last.
+    if (c.firstShown == c.records - 1) {
+      bool lastShown = false;
+      for (int i = 0; i < list->m_nRows; ++i) lastShown = lastShown || list->m_rows[i].nPos == c.records - 1;
+      EXPECT_TRUE(lastShown);
+    }
+    auto scrolled = Of(WM_LISTWND_SCROLL);
+    ASSERT_FALSE(scrolled.empty());
+    EXPECT_EQ(scrolled.back().lParam, list->m_rows[0].nKey);
+  }
+}
+
 TEST_F(ListWndTest, ThumbHeightFollowsTheRecordCount) {
   struct Case {
     int records;

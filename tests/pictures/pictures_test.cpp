@@ -129,6 +129,26 @@ std::string GifClaimingTheMost() {
   return s;
 }
 
+// A GIF of our own: a `sw` x `sh` screen with two global colours (black, red) and 1 x 1 red
+// frames at the given places; nothing else covers the screen.
+std::string GifOfDots(int sw, int sh, std::initializer_list<std::pair<int, int>> dots) {
+  std::string s = "GIF89a";
+  Put16(s, uint32_t(sw));
+  Put16(s, uint32_t(sh));
+  s += Bytes({0x80, 0, 0, 0, 0, 0, 255, 0, 0});
+  for (const auto& [x, y] : dots) {
+    s.push_back(0x2C);
+    Put16(s, uint32_t(x));
+    Put16(s, uint32_t(y));
+    Put16(s, 1);
+    Put16(s, 1);
+    // No local colours; codes of 3 bits: clear, colour 1, end.
+    s += Bytes({0, 2, 2, 0x4C, 0x01, 0});
+  }
+  s.push_back(0x3B);
+  return s;
+}
+
 // A PNG with its header's size replaced (and its checksum made right again).
 std::string PngClaiming(std::string png, uint32_t w, uint32_t h) {
   if (png.size() < 33) return png;
@@ -159,6 +179,7 @@ struct Case {
   int width = 0, height = 0;
   size_t peak = 4 * kMB;                          // the most the decoder may take
   std::function<void(const Surface&)> check = {};  // pixels, when it loads
+  size_t pixelsEnd = 0;                            // where the shown pixels end (0: see PixelDataEnd)
 };
 
 std::vector<Case> Cases() {
@@ -203,6 +224,52 @@ std::vector<Case> Cases() {
                  EXPECT_EQ(s.at(0, 0) >> 24, 0u);
                  EXPECT_EQ(s.at(8, 8), 0xFFFF0000u);
                }});
+  // A GIF is its logical screen: the margins its frames leave, on any side, are transparent.
+  const auto clear = [](const Surface& s, int x, int y) { EXPECT_EQ(s.at(x, y) >> 24, 0u) << x << "," << y; };
+  const auto red = [](const Surface& s, int x, int y) { EXPECT_EQ(s.at(x, y), 0xFFFF0000u) << x << "," << y; };
+  c.push_back({"gif trimmed in place, 16 x 16 at +8+8 of 32 x 32 (ImageMagick)",
+               Magick("trim.gif", "-size 32x32 xc:none -fill red -draw 'rectangle 8,8 23,23' -trim"), true, 32, 32,
+               4 * kMB, [=](const Surface& s) {
+                 for (auto [x, y] : {std::pair{0, 0}, {7, 7}, {24, 8}, {8, 24}, {31, 31}, {31, 0}, {0, 31}}) clear(s, x, y);
+                 for (auto [x, y] : {std::pair{8, 8}, {23, 23}, {23, 8}, {8, 23}}) red(s, x, y);
+               }});
+  c.push_back({"gif of an opaque picture trimmed in place (ImageMagick)",
+               Magick("trim-white.gif", "-size 32x32 xc:white -fill red -draw 'rectangle 8,8 23,23' -trim"), true, 32,
+               32, 4 * kMB, [=](const Surface& s) {
+                 clear(s, 0, 0);
+                 clear(s, 31, 31);
+                 red(s, 16, 16);
+               }});
+  c.push_back({"gif 16 x 16 at +0+0 of 32 x 32, right and bottom margins (ImageMagick)",
+               Magick("rb.gif", "-size 16x16 xc:red -repage 32x32+0+0"), true, 32, 32, 4 * kMB, [=](const Surface& s) {
+                 red(s, 0, 0);
+                 red(s, 15, 15);
+                 clear(s, 16, 0);
+                 clear(s, 0, 16);
+                 clear(s, 31, 31);
+               }});
+  c.push_back({"gif 16 x 16 at +8+8 of 16 x 16, cut by the screen (ImageMagick)",
+               Magick("off.gif", "-size 16x16 xc:red -repage 16x16+8+8"), true, 16, 16, 4 * kMB,
+               [=](const Surface& s) {
+                 clear(s, 0, 0);
+                 clear(s, 7, 15);
+                 red(s, 8, 8);
+                 red(s, 15, 15);
+               }});
+  c.push_back({"gif of our own, a dot at +1+1 of 4 x 3", GifOfDots(4, 3, {{1, 1}}), true, 4, 3, 4 * kMB,
+               [=](const Surface& s) {
+                 red(s, 1, 1);
+                 for (auto [x, y] : {std::pair{0, 0}, {3, 2}, {2, 1}, {1, 2}}) clear(s, x, y);
+               }});
+  // The first frame ends at byte 34: a file cut in the second still shows the first.
+  c.push_back({"gif of our own, the first of two dots is shown", GifOfDots(5, 5, {{0, 0}, {4, 4}}), true, 5, 5,
+               4 * kMB,
+               [=](const Surface& s) {
+                 red(s, 0, 0);
+                 clear(s, 4, 4);
+               },
+               34});
+  c.push_back({"gif of our own, a dot off the screen", GifOfDots(4, 3, {{4, 0}}), false});
   c.push_back({"jpeg baseline (ImageMagick)", Magick("b.jpg", grad + " -quality 80"), true, 64, 48});
   c.push_back({"jpeg progressive (ImageMagick)", Magick("p.jpg", grad + " -interlace JPEG"), true, 64, 48});
   c.push_back({"jpeg grey (ImageMagick)", Magick("k.jpg", grad + " -colorspace Gray"), true, 64, 48});
@@ -229,6 +296,19 @@ std::vector<Case> Cases() {
     for (int i = 0; i < 509; ++i) eols += Bytes({0, 0});
     c.push_back({"bmp rle8 of 1080 bytes claiming 65535 x 65535", Bmp(65535, 65535, 8, BI_RLE8, kTable, eols), false});
     c.push_back({"bmp rle8 of 1080 bytes claiming 4000 x 4000", Bmp(4000, 4000, 8, BI_RLE8, kTable, eols), false});
+  }
+  {
+    // The pixels' offset at, one past or far beyond the file's end: nothing to show.
+    const std::string good = Bmp(2, 2, 24, BI_RGB, "", std::string(16, '\x40'));
+    for (uint32_t off : {uint32_t(good.size()), uint32_t(good.size() + 1), 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+      std::string bmp = good;
+      for (int i = 0; i < 4; ++i) bmp[10 + i] = char((off >> (8 * i)) & 0xFF);
+      c.push_back({"bmp whose pixels start at " + std::to_string(off) + " of " + std::to_string(good.size()), bmp,
+                   false});
+    }
+    std::string last = good;  // the pixels' offset one byte before the end: too little data
+    last[10] = char(good.size() - 1);
+    c.push_back({"bmp whose pixels start at its last byte", last, false});
   }
   c.push_back({"bmp 24 claiming 30000 x 30000 with 100 bytes", Bmp(30000, 30000, 24, BI_RGB, "", std::string(100, 'x')),
                false});
@@ -306,7 +386,7 @@ std::vector<Case> Truncations(const std::vector<Case>& whole) {
   std::vector<Case> c;
   for (const Case& w : whole) {
     if (!w.loads || w.width > 100 || w.file.size() < 20) continue;
-    const size_t pixelsEnd = PixelDataEnd(w.file);
+    const size_t pixelsEnd = w.pixelsEnd ? w.pixelsEnd : PixelDataEnd(w.file);
     for (int tenth = 1; tenth <= 9; ++tenth) {
       const size_t cut = w.file.size() * tenth / 10;
       c.push_back({w.name + " cut at " + std::to_string(tenth) + "/10", w.file.substr(0, cut), cut >= pixelsEnd,

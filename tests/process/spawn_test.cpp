@@ -13,6 +13,7 @@
 #include "fs/fs.h"
 #include "fs/path.h"
 #include "fs/root.h"
+#include "mfc/winapp.h"
 #include "process/process.h"
 #include "registry/registry.h"
 #include "test_support.h"
@@ -87,7 +88,11 @@ TEST(CommandLine, SplitsAsTheRuntimeDoes) {
     std::vector<std::u16string> args;
   } cases[] = {
       {u"prog a b", {u"prog", u"a", u"b"}},
-      {u"  \"C:\\Program Files\\x.exe\"  \"a b\"\tc ", {u"C:\\Program Files\\x.exe", u"a b", u"c"}},
+      {u"\"C:\\Program Files\\x.exe\"  \"a b\"\tc ", {u"C:\\Program Files\\x.exe", u"a b", u"c"}},
+      // A line that starts with a blank has an empty program name: its first word is an argument.
+      {u"  \"C:\\Program Files\\x.exe\"  \"a b\"\tc ", {u"", u"C:\\Program Files\\x.exe", u"a b", u"c"}},
+      {u"\tprog a", {u"", u"prog", u"a"}},
+      {u" ", {u""}},
       {u"C:\\dir\\prog.exe C:\\dir\\ \"C:\\dir with\\\\\"", {u"C:\\dir\\prog.exe", u"C:\\dir\\", u"C:\\dir with\\"}},
       {u"p a\\\\\\\"b \"x\"\"y\" \"\"", {u"p", u"a\\\"b", u"x\"y", u""}},
       {u"p a\\\\b", {u"p", u"a\\\\b"}},
@@ -95,6 +100,39 @@ TEST(CommandLine, SplitsAsTheRuntimeDoes) {
       {u"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(nux::process::SplitCommandLine(c.line), c.args) << nux::ToUtf8(c.line);
+}
+
+// The runtime's documented examples, through both splitters: the process's (after a program
+// name) and the application's (the parameters alone).
+TEST(CommandLine, TheDocumentedExamplesSplitAlikeInBothSplitters) {
+  struct Case {
+    std::u16string arguments;
+    std::vector<std::u16string> args;
+  } cases[] = {
+      {u"\"abc\" d e", {u"abc", u"d", u"e"}},
+      {u"\"a b c\" d e", {u"a b c", u"d", u"e"}},
+      {u"\"ab\\\"c\" \"\\\\\" d", {u"ab\"c", u"\\", u"d"}},
+      {u"a\\\\\\b d\"e f\"g h", {u"a\\\\\\b", u"de fg", u"h"}},
+      {u"a\\\\b d\"e f\"g h", {u"a\\\\b", u"de fg", u"h"}},
+      {u"a\\\\\\\"b c d", {u"a\\\"b", u"c", u"d"}},
+      {u"a\\\\\\\\\"b c\" d e", {u"a\\\\b c", u"d", u"e"}},
+      {u"a\"b\"\" c d", {u"ab\" c d"}},
+      {u"\"a\"\"b\"", {u"a\"b"}},      // "" inside quotes is one quote
+      {u"a\"\"b", {u"ab"}},            // outside, an empty quoted part
+      {u"\"\"\"\"", {u"\""}},
+      {u"\"\" x", {u"", u"x"}},
+      {u"x \"open ended", {u"x", u"open ended"}},
+      {u"  lead\tand trail  ", {u"lead", u"and", u"trail"}},
+      {u"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(nux::ToUtf8(c.arguments));
+    std::vector<std::u16string> withProgram = {u"prog"};
+    withProgram.insert(withProgram.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(nux::process::SplitCommandLine(u"prog " + c.arguments), withProgram);
+    EXPECT_EQ(nux::process::SplitArguments(c.arguments), c.args);
+    EXPECT_EQ(CWinApp::SplitCommandLine(c.arguments), c.args);
+  }
 }
 
 TEST(CommandLine, QuotedArgumentsSplitBackToThemselves) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/codepage.h"
 #include "registry_helpers.h"
 #include "test_support.h"
 
@@ -180,6 +181,67 @@ TEST_F(RegistryApi, NamesMatchWithoutCaseAndKeepTheirSpelling) {
   EXPECT_EQ(std::u16string(u"Engine"), std::u16string(name));
   RegCloseKey(k);
   EXPECT_NE(std::string::npos, nuxtest::ReadFile(nux::registry::HiveFilePath("HKLM")).find("[HKEY_LOCAL_MACHINE\\Software\\NUX\\Engine]"));
+}
+
+// Every letter folds one unit for one, through the platform's case helper.
+TEST_F(RegistryApi, EveryLetterMatchesWithoutCaseOneForOne) {
+  const struct {
+    const char16_t* stored;
+    const char16_t* asked;
+    bool found;
+  } cases[] = {
+      {u"Ärger", u"äRGER", true},     {u"при", u"ПРИ", true},       {u"σοφία", u"ΣΟΦΊΑ", true},
+      {u"łódź", u"ŁÓDŹ", true},       {u"բարի", u"ԲԱՐԻ", true},     {u"ａｂｃ", u"ＡＢＣ", true},
+      {u"Größe", u"GRÖßE", true},     {u"Größe", u"GRÖSSE", false}, {u"aﬀe", u"AFFE", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(nux::ToUtf8(c.stored));
+    const std::u16string key = u"Software\\Case\\" + std::u16string(c.stored);
+    HKEY k = Create(HKEY_CURRENT_USER, key.c_str());
+    ASSERT_NE(nullptr, k);
+    ASSERT_EQ(ERROR_SUCCESS, SetString(k, c.stored, u"v"));
+    RegCloseKey(k);
+    ForgetCache();  // and again as read from the hive's file
+    const std::u16string asked = u"SOFTWARE\\CASE\\" + std::u16string(c.asked);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, asked.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS, c.found);
+    if (c.found) {
+      EXPECT_EQ(u"v", QueryString(k, c.asked));
+      RegCloseKey(k);
+    }
+  }
+}
+
+// Names the hive's text cannot hold are refused, as Windows refuses a name it cannot take;
+// nothing is written for them.
+TEST_F(RegistryApi, NamesTheHiveCannotHoldAreRefused) {
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Names");
+  ASSERT_NE(nullptr, k);
+  const std::u16string bad[] = {
+      u"line\rbreak", u"line\nbreak", std::u16string(u"lone ") + char16_t(0xD800),
+      std::u16string(u"lone ") + char16_t(0xDC00) + u" low", std::u16string(1, char16_t(0xDBFF)) + u"x",
+      std::u16string(u"reversed ") + char16_t(0xDC00) + char16_t(0xD800),
+  };
+  for (const std::u16string& name : bad) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<int>(name.begin(), name.end())));
+    HKEY sub = nullptr;
+    EXPECT_EQ(ERROR_INVALID_PARAMETER,
+              RegCreateKeyExW(k, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, SetString(k, name.c_str(), u"x"));
+  }
+  // A pair is one character and is kept.
+  const std::u16string pair = u"star \U0001F31F";
+  ASSERT_EQ(ERROR_SUCCESS, SetString(k, pair.c_str(), u"x"));
+  RegCloseKey(Create(k, pair.c_str()));
+  RegCloseKey(k);
+  ForgetCache();
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Names", 0, KEY_READ, &k));
+  EXPECT_EQ(u"x", QueryString(k, pair.c_str()));
+  DWORD subkeys = 0, values = 0;
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                            nullptr, nullptr, nullptr));
+  EXPECT_EQ(subkeys, 1u);
+  EXPECT_EQ(values, 1u);
+  RegCloseKey(k);
 }
 
 TEST_F(RegistryApi, QueryValueSizeRules) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/codepage.h"
 
 #include "registry_helpers.h"
 #include "test_support.h"
@@ -118,6 +123,60 @@ TEST_F(RegistryFormat, ImportMergesRegText) {
     EXPECT_FALSE(nux::registry::ImportRegText(bad)) << bad;
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Bad", 0, KEY_READ, &k));
   }
+}
+
+// Lines of a hive's file that the reader cannot read stay as they stand when the hive is
+// written again, under the section they were in; the values around them are read.
+TEST_F(RegistryFormat, LinesTheReaderCannotReadAreKeptAtTheNextWrite) {
+  const std::string top = "; written by hand";
+  const std::string hand = "[HKEY_LOCAL_MACHINE\\Software\\Hand]";
+  const std::vector<std::string> kept = {
+      "\"Big\"=dword:100000000",      "\"Neg\"=dword:-1",         "\"Odd\"=hex(2):zz,00",
+      "\"Open\"=\"no end",              "\"Kind\"=str:abc",         "garbage without a form",
+      "# another comment",            "\"Lat\xE4\"=\"not UTF-8\"",
+      "[HKEY_NOWHERE\\x]",            "\"lost\"=\"1\"",             // a value of no key read
+      "[HKEY_LOCAL_MACHINE\\Bad\xFC]", "\"alsoLost\"=dword:00000001",
+  };
+  std::string text = "Windows Registry Editor Version 5.00\r\n" + top + "\r\n\r\n" + hand + "\r\n\"Good\"=\"1\"\r\n";
+  for (const std::string& line : kept) text += line + "\r\n";
+  text += "\r\n[HKEY_LOCAL_MACHINE\\Software\\Hand\\Sub]\r\n\"N\"=dword:00000002\r\n";
+  std::filesystem::create_directories(root_.path() + "/registry");
+  nuxtest::TempDir scratch;
+  std::filesystem::copy_file(scratch.Write("x", text), nux::registry::HiveFilePath("HKLM"));
+  ForgetCache();
+
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Hand", 0, KEY_ALL_ACCESS, &k));
+  EXPECT_EQ(u"1", QueryString(k, u"Good"));
+  for (const char16_t* name : {u"Big", u"Neg", u"Odd", u"Open", u"Kind", u"lost", u"alsoLost"})
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, Query(k, name).status) << nux::ToUtf8(name);
+  // A write of another value: the file is written again, every line kept in its place.
+  ASSERT_EQ(ERROR_SUCCESS, SetDword(k, u"New", 7));
+  RegCloseKey(k);
+  std::string written = nuxtest::ReadFile(nux::registry::HiveFilePath("HKLM"));
+  const size_t section = written.find(hand + "\r\n");
+  const size_t sub = written.find("[HKEY_LOCAL_MACHINE\\Software\\Hand\\Sub]");
+  ASSERT_NE(section, std::string::npos) << written;
+  ASSERT_NE(sub, std::string::npos) << written;
+  EXPECT_LT(written.find(top + "\r\n"), section) << written;
+  size_t at = section;
+  for (const std::string& line : kept) {
+    const size_t found = written.find("\r\n" + line + "\r\n", at);
+    ASSERT_NE(found, std::string::npos) << line << "\n--- in ---\n" << written;
+    EXPECT_LT(found, sub) << line;
+    at = found + 1;  // in their order
+  }
+  // Read again and written again, nothing moves.
+  ForgetCache();
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Hand\\Sub", 0, KEY_ALL_ACCESS, &k));
+  EXPECT_EQ((std::vector<BYTE>{2, 0, 0, 0}), Query(k, u"N").data);
+  ASSERT_EQ(ERROR_SUCCESS, SetDword(k, u"N", 3));
+  RegCloseKey(k);
+  std::string again = nuxtest::ReadFile(nux::registry::HiveFilePath("HKLM"));
+  const size_t n = again.find("\"N\"=dword:00000003");
+  ASSERT_NE(n, std::string::npos);
+  again.replace(n, std::strlen("\"N\"=dword:00000003"), "\"N\"=dword:00000002");
+  EXPECT_EQ(again, written);
 }
 
 TEST_F(RegistryFormat, HandWrittenHiveFilesAreRead) {

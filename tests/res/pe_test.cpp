@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "fs/path.h"
 #include "res/modules.h"
@@ -58,6 +59,15 @@ TEST(ResFile, ReadsHeadersNamesAndAlignment) {
   EXPECT_FALSE(entries[0].name.isOrdinal);
   EXPECT_EQ(entries[0].name.name, u"Abc");
   EXPECT_TRUE(entries[0].name.Matches(nux::res::ResId::Name(u"aBC")));
+  // Names match without case for every letter, one unit for one.
+  const struct {
+    const char16_t *a, *b;
+    bool same;
+  } names[] = {{u"ÄRGER", u"ärger", true}, {u"ПРИ", u"при", true}, {u"ΣΟΦΊΑ", u"σοφία", true},
+               {u"GRÖßE", u"größe", true}, {u"GRÖSSE", u"größe", false}, {u"ABC", u"ABD", false}};
+  for (const auto& n : names) {
+    EXPECT_EQ(nux::res::ResId::Name(n.a).Matches(nux::res::ResId::Name(n.b)), n.same) << nux::ToUtf8(n.a);
+  }
   EXPECT_EQ(entries[0].language, 0x407);
   EXPECT_EQ(entries[0].memoryFlags, 0x1030);
   EXPECT_EQ(Bytes(entries[0]), "x");

@@ -146,7 +146,7 @@ TEST(ResourceFile, HeldArchiveIsReused) {
 
 TEST(ResourceFile, EmptyFilesAndText) {
   WriteDriveC("Empty/loose.txt", "");
-  WriteDriveC("Empty/nul.txt", std::string("before\0after", 12));
+  WriteDriveC("Empty/zero-byte.txt", std::string("before\0after", 12));
   WriteDriveC("Empty/Pack.nux", Nux({{"empty.txt", ""}, {"ansi.txt", "caf\xe9 \x80"}}));
   CResourceFile file;
   BYTE* data = reinterpret_cast<BYTE*>(1);
@@ -170,7 +170,7 @@ TEST(ResourceFile, EmptyFilesAndText) {
   EXPECT_EQ(text, CString());
   EXPECT_FALSE(file.ReadAllGlobal(block));
 
-  ASSERT_TRUE(file.Open(u"C:\\Empty\\nul.txt"));
+  ASSERT_TRUE(file.Open(u"C:\\Empty\\zero-byte.txt"));
   EXPECT_TRUE(file.ReadText(text));
   EXPECT_EQ(text, CString(u"before"));
   ASSERT_TRUE(file.Open(u"C:\\Empty\\Pack\\ansi.txt"));

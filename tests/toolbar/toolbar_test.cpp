@@ -174,6 +174,40 @@ TEST_F(Toolbar, BackAndForwardShowThePagesAgainAtTheirScrollPositions) {
   EXPECT_EQ(Window()->GetContentID(), 6);
 }
 
+TEST_F(Toolbar, BackFromAPageTooLongForTheHistoryShowsThePageBeforeIt) {
+  // 512 characters: one more than an entry holds, so the page is shown but not pushed.
+  const std::u16string tail = u"ID=6 OR ID=12";
+  const std::u16string longCondition = std::u16string(512 - tail.size(), u' ') + tail;
+  Open(u"ID=3");
+  Open(u"ID=1");
+  Open(longCondition.c_str());
+  ASSERT_EQ(U8(Heading()), "Orion");
+  const struct {
+    int button;
+    const char* heading;
+  } steps[] = {
+      {IDC_AD_FORWARD, "Orion"},      // nothing after the long page
+      {IDC_AD_BACK, "Sirius"},        // ID=1, the page before it
+      {IDC_AD_BACK, "Aldebaran"},     // ID=3
+      {IDC_AD_FORWARD, "Sirius"},
+      {IDC_AD_FORWARD, "Sirius"},     // the long page has no entry to come back to
+  };
+  for (const auto& step : steps) {
+    ClickControl(step.button);
+    EXPECT_EQ(U8(Heading()), step.heading) << step.button;
+  }
+  EXPECT_EQ(Window()->m_History.GetCount(), 2u);
+
+  // Opened again after a step back, the long page drops the later entries as a push does.
+  ClickControl(IDC_AD_BACK);
+  Open(longCondition.c_str());
+  EXPECT_EQ(Window()->m_History.GetCount(), 1u);
+  ClickControl(IDC_AD_BACK);
+  EXPECT_EQ(U8(Heading()), "Aldebaran");
+  ClickControl(IDC_AD_BACK);
+  EXPECT_EQ(U8(Heading()), "Aldebaran");
+}
+
 TEST_F(Toolbar, CopyTakesTheSelection) {
   Open(u"ID=1");
   ASSERT_TRUE(nux::browser::SelectText(*Page(), u"hellste Stern"));

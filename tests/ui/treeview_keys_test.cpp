@@ -2,6 +2,7 @@
 // expanding and collapsing, the incremental search by typed text, and the focus on a click; where
 // inserted items go, and the scroll range through the changes.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -117,7 +118,8 @@ TEST_F(TreeViewKeys, EachKeySelectsOrOpensAsTheControlDoes) {
   nux::testing::KeyPress(VK_END);
   nux::testing::PumpMessages();
   RECT rc{};
-  *reinterpret_cast<HTREEITEM*>(&rc) = Get(TVGN_CARET);
+  const HTREEITEM caret = Get(TVGN_CARET);
+  std::memcpy(&rc, &caret, sizeof caret);  // the item goes in the rectangle's first bytes
   ASSERT_TRUE(SendMessageW(tree_, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&rc)));
   EXPECT_GE(rc.top, 0);
   EXPECT_LE(rc.bottom, 64);
@@ -166,7 +168,7 @@ TEST_F(TreeViewKeys, AClickOnAnItemGivesTheTreeTheFocus) {
   SetFocus(other);
   HTREEITEM beta = Get(TVGN_NEXT, Get(TVGN_ROOT));
   RECT rc{};
-  *reinterpret_cast<HTREEITEM*>(&rc) = beta;
+  std::memcpy(&rc, &beta, sizeof beta);
   ASSERT_TRUE(SendMessageW(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)));
   POINT p{rc.left + 5, (rc.top + rc.bottom) / 2};
   ClientToScreen(tree_, &p);

@@ -245,6 +245,34 @@ TEST(ZipExtract, EntryCases) {
     };
   };
   const uint32_t n = uint32_t(text.size());
+  // Gives the central header an extra field whose zip64 record holds the sizes, which the
+  // header then has at their maximum; `before` comes first, and the record claims `over` bytes
+  // more than the block holds.
+  auto zip64Sizes = [](const std::string& before, uint16_t over) {
+    return [=](std::string& s, const Layout& l) {
+      const uint32_t compressed = uint32_t(s[l.central[0] + kCentralCompressed] & 0xFF) |
+                                  uint32_t(s[l.central[0] + kCentralCompressed + 1] & 0xFF) << 8 |
+                                  uint32_t(s[l.central[0] + kCentralCompressed + 2] & 0xFF) << 16 |
+                                  uint32_t(s[l.central[0] + kCentralCompressed + 3] & 0xFF) << 24;
+      std::string extra = before;
+      Add16(extra, 1);
+      Add16(extra, 16u + over);
+      Add32(extra, uint32_t(Text(5000).size()));
+      Add32(extra, 0);
+      Add32(extra, compressed);
+      Add32(extra, 0);
+      Put32(s, l.central[0] + kCentralCompressed, 0xFFFFFFFFu);
+      Put32(s, l.central[0] + kCentralUncompressed, 0xFFFFFFFFu);
+      const size_t nameLength = size_t(uint8_t(s[l.central[0] + 28])) | size_t(uint8_t(s[l.central[0] + 29])) << 8;
+      Put16(s, l.central[0] + 30, uint32_t(extra.size()));
+      s.insert(l.central[0] + 46 + nameLength, extra);
+      Put32(s, l.end + extra.size() + kEndDirSize, uint32_t(l.end - l.centralStart + extra.size()));
+    };
+  };
+  std::string otherField;  // a time stamp record before the zip64 one
+  Add16(otherField, 0x5455);
+  Add16(otherField, 5);
+  otherField += std::string("\x01\x00\x00\x00\x00", 5);
   const EntryCase cases[] = {
       {"stored", with(0, "", false), nullptr, none, 0},
       {"deflated", with(8, "", false), nullptr, none, 0},
@@ -318,6 +346,16 @@ TEST(ZipExtract, EntryCases) {
        [](std::string& s, const Layout& l) { Put32(s, l.local[0] + kLocalCrc, 7); }, CZipException::badZipFile},
       {"local flags replace central ones", with(8, "", true), nullptr,
        [](std::string& s, const Layout& l) { Put16(s, l.central[0] + kCentralFlags, 0); }, 0},
+      {"sizes in a zip64 extra field", with(8, "", false), nullptr, zip64Sizes("", 0), 0},
+      {"sizes in a zip64 extra field after another", with(8, "", false), nullptr, zip64Sizes(otherField, 0), 0},
+      // A record whose size runs past its block by a few bytes is not read: the sizes stay
+      // unknown and the entry is damaged.
+      {"zip64 record 1 byte past its block", with(8, "", false), nullptr, zip64Sizes("", 1), CZipException::badZipFile},
+      {"zip64 record 2 bytes past its block", with(8, "", false), nullptr, zip64Sizes("", 2), CZipException::badZipFile},
+      {"zip64 record 3 bytes past its block", with(8, "", false), nullptr, zip64Sizes(otherField, 3),
+       CZipException::badZipFile},
+      {"zip64 record 4 bytes past its block", with(8, "", false), nullptr, zip64Sizes(otherField, 4),
+       CZipException::badZipFile},
       {"entry on another volume of a single file", with(8, "", false), nullptr,
        [](std::string& s, const Layout& l) { Put16(s, l.central[0] + kCentralVolume, 1); },
        CZipException::badZipFile},

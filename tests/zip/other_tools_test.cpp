@@ -76,6 +76,13 @@ TEST(ArchivesFromOtherTools, ReadThroughTheCommandAndResourceFiles) {
        "dir\\b.txt", text, 0, 0, "2 entries tested, 0 failed"},
       {"Python, UTF-8 name", Python("  z.writestr('Größe.txt', 'groß')\n"), "Größe.txt", "gro\xC3\x9F", 0, 0,
        "Größe.txt"},
+      // Names in the archive match without case for A-Z only, whatever the file system does.
+      {"Python, UTF-8 name asked with other capitals A-Z", Python("  z.writestr('Größe.txt', 'groß')\n"),
+       "GRößE.TXT", "gro\xC3\x9F", 0, 0, "OK"},
+      {"Python, UTF-8 name asked with another case of Ö", Python("  z.writestr('Größe.txt', 'groß')\n"),
+       "GRÖßE.TXT", "<false>", 0, 0, "OK"},
+      {"Python, Cyrillic name asked in capitals", Python("  z.writestr('при.txt', 'x')\n"), "ПРИ.TXT",
+       "<false>", 0, 0, "OK"},
       {"Python, force_zip64",
        Python("  with z.open('big.txt', 'w', force_zip64=True) as f:\n    f.write(b'zip64 ' * 1000)\n"), "big.txt",
        [] {
