@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "KillPoint.h"
+#include "fs/filelock.h"
 #include "fs/fs.h"
+#include "fs/path.h"
 
 bool IsFileReadable(const char* path) {
   if (path == nullptr) return false;
@@ -123,15 +125,10 @@ std::string NormalizeRelativeName(const std::string& relative) {
 void RemoveLeftoversBeside(const std::string& path) {
   const size_t slash = path.find_last_of('\\');
   if (slash == std::string::npos) return;
-  const std::string folder = path.substr(0, slash + 1);
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + ".nuxcopy-*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) DeleteFileA((folder + data.cFileName).c_str());
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
+  // A copy another program is making into the folder holds its temporary until the rename:
+  // only the ones nobody holds are an interrupted copy's.
+  const std::string folder = nux::fs::ToLinuxPathA(path.substr(0, slash));
+  if (!folder.empty()) nux::fs::RemoveStaleTemporaries(folder, ".nuxcopy-");
   const std::string rewrite = path + ".~new";
   if (GetFileAttributesA(rewrite.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileA(rewrite.c_str());
 }

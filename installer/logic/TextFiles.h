@@ -27,5 +27,6 @@ bool IsConfinedName(const std::string& relative);
 std::string NormalizeRelativeName(const std::string& relative);
 
 // Deletes what an interrupted run left in the folder of path: the copy's temporary files
-// (".nuxcopy-*") and the rewrite's temporary file of path itself (path + ".~new").
+// (".nuxcopy-*") that no process holds, and the rewrite's temporary file of path itself
+// (path + ".~new").
 void RemoveLeftoversBeside(const std::string& path);

@@ -18,6 +18,18 @@ void LockWaiting(int fd) {
   }
 }
 
+// A temporary's name is the prefix and the six letters or digits mkostemp puts in place of
+// "XXXXXX"; any other name that begins with the prefix is some other file (a user's), never
+// taken for a temporary.
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FileLock::FileLock(const std::string& lockPath) {
@@ -55,7 +67,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
   if (!d) return;
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!IsTemporaryName(name, prefix)) continue;
     const std::string path = folder + "/" + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;

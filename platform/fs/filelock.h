@@ -32,7 +32,8 @@ class FileLock {
 // until it is closed: its descriptor, and its path in `path`; -1 with errno set on failure.
 int CreateHeldTemporary(const std::string& folder, const std::string& prefix, std::string& path);
 
-// Removes the files "<prefix>*" in the folder that no process holds (see above).
+// Removes the files "<prefix>XXXXXX" (six letters or digits, as CreateHeldTemporary names
+// them) in the folder that no process holds (see above).
 void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix);
 
 }  // namespace nux::fs

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -1465,8 +1466,24 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (::unlink(resolved.linuxPath.c_str()) != 0) {
-    SetLastError(StatError(resolved.linuxPath, errno));
+  // A file another open holds with a lock (a database in use, a temporary still being written)
+  // is in use, and Windows deletes no file that is open: deleting it here would leave its
+  // holder working on a file nobody can find again. The lock taken to find that out is held
+  // over the deletion, so no new holder comes in between.
+  int probe = -1;
+  if (S_ISREG(st.st_mode)) {
+    probe = ::open(resolved.linuxPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(probe);
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+  }
+  const int removed = ::unlink(resolved.linuxPath.c_str());
+  const int err = errno;
+  if (probe >= 0) ::close(probe);
+  if (removed != 0) {
+    SetLastError(StatError(resolved.linuxPath, err));
     return FALSE;
   }
   return TRUE;

@@ -186,6 +186,8 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(LPCWSTR pathName);
 BOOL RemoveDirectoryA(LPCSTR pathName);
+// Neither a folder nor a read-only file is deleted (ERROR_ACCESS_DENIED), nor a file another
+// open holds locked, as an open database is (ERROR_SHARING_VIOLATION).
 BOOL DeleteFileW(LPCWSTR fileName);
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);

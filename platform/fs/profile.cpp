@@ -55,15 +55,18 @@ std::u16string ProfilePath(LPCWSTR fileName) {
 
 std::string LinuxPathOf(LPCWSTR fileName) { return nux::fs::ToLinuxPath(ProfilePath(fileName)); }
 
-void Load(const std::string& linuxPath, IniFile& ini) {
+bool Load(const std::string& linuxPath, IniFile& ini) {
   ini = IniFile{};
-  if (linuxPath.empty()) return;
+  if (linuxPath.empty()) return true;
   struct stat st;
-  if (::stat(linuxPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+  if (::stat(linuxPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return true;
+  // A file that is there but cannot be read (no read permission, a read error) reads as
+  // empty; false tells a writer, which must not rewrite it from nothing.
   std::ifstream in(linuxPath, std::ios::binary);
-  if (!in) return;
+  if (!in) return false;
   std::ostringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) return false;
   const std::string bytes = ss.str();
   ini.exists = true;
   ini.mode = st.st_mode & 07777;
@@ -89,6 +92,7 @@ void Load(const std::string& linuxPath, IniFile& ini) {
     if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
     start = end + 1;
   }
+  return true;
 }
 
 // ---- lines ----------------------------------------------------------------------
@@ -435,7 +439,10 @@ BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) 
     return FALSE;
   }
   IniFile ini;
-  Load(resolved.linuxPath, ini);
+  if (!Load(resolved.linuxPath, ini)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
 
   size_t first = 0, end = 0;
   const bool hasSection = FindSection(ini, section, first, end);

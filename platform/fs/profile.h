@@ -31,8 +31,8 @@ UINT GetPrivateProfileIntA(LPCSTR appName, LPCSTR keyName, INT defaultValue, LPC
 // beside it, under a lock file beside it (".NAME.nuxlock", held across processes for the whole
 // read-modify-write, so that writers in several processes never lose each other's keys); a
 // temporary that a killed writer left is removed by the next write in its folder. FALSE when
-// the file cannot be written (read-only: ERROR_ACCESS_DENIED; missing folder:
-// ERROR_PATH_NOT_FOUND). A line break in the section, key or value, an "=" in the key or a "]"
+// the file cannot be written (read-only, or there but unreadable, so that rewriting it would
+// lose its other keys: ERROR_ACCESS_DENIED; missing folder: ERROR_PATH_NOT_FOUND). A line break in the section, key or value, an "=" in the key or a "]"
 // in the section name is refused (ERROR_INVALID_PARAMETER), as it would add lines; so is a
 // key that begins with "[" or ";", whose line would read as a section header or a comment.
 BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR string, LPCWSTR fileName);

@@ -1,9 +1,11 @@
 // Threads: each CreateThread runs its routine on a std::thread of its own. The thread object
 // is signalled, and takes its exit code, only when the thread has wholly ended: after the
 // routine has returned, the thread's own clean-up (the destructors of its thread-local objects
-// and of the C library's thread-specific data) still runs on it, so a reaper joins each thread
-// first. A program that waits for its worker and then exits therefore never races the worker's
-// last steps. Closing the handle does not stop the thread.
+// and of the C library's thread-specific data) still runs on it, so a joiner of its own joins
+// each thread first. A program that waits for its worker and then exits therefore never races
+// the worker's last steps; and since each thread has its own joiner, a thread whose clean-up
+// waits for another thread's handle does not hold that handle back. Closing the handle does
+// not stop the thread.
 #include <unistd.h>
 
 #include <atomic>
@@ -27,32 +29,6 @@ thread_local DWORD t_threadId = 0;
 
 DWORD NewThreadId() { return g_nextThreadId.fetch_add(4); }
 
-class ThreadObject;
-
-// Joins the threads whose routine has returned, one after the other in the order they were
-// handed over, and signals each thread's handle once the join has returned. One thread of its
-// own, started with the first thread and never ended.
-class Reaper {
- public:
-  static Reaper& Get() {
-    static Reaper* reaper = new Reaper;  // never destroyed: threads may still end during exit
-    return *reaper;
-  }
-  // Starts the reaper's thread once; false when it can't be started.
-  bool EnsureStarted();
-  // Takes a thread whose routine has returned; allocates nothing, so it can't fail.
-  void Hand(std::shared_ptr<ThreadObject> thread) noexcept;
-
- private:
-  void Loop();
-
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  bool started_ = false;
-  std::shared_ptr<ThreadObject> head_;  // the queue, linked through ThreadObject::reapNext_
-  ThreadObject* tail_ = nullptr;
-};
-
 class ThreadObject : public SignalOnce {
  public:
   ThreadObject(LPTHREAD_START_ROUTINE routine, LPVOID parameter, DWORD id, DWORD suspendCount)
@@ -62,18 +38,32 @@ class ThreadObject : public SignalOnce {
   DWORD exitCode() const { return exitCode_.load(); }
   std::atomic<int> priority{THREAD_PRIORITY_NORMAL};
 
-  // Starts the routine on a thread of its own; the thread holds the object until it has been
-  // handed to the reaper, which holds it until the thread has been joined.
+  // Starts the routine on a thread of its own, and a joiner that waits for that thread to end
+  // and then signals the handle; both hold the object until they end. The joiner is started
+  // first, so that no routine runs without one.
   bool Start(const std::shared_ptr<ThreadObject>& self) {
-    if (!Reaper::Get().EnsureStarted()) return false;
+    std::thread joiner;
     try {
-      // Held while the new thread's handle is stored, so the reaper can't join before.
-      std::lock_guard<std::mutex> lock(threadMutex_);
-      thread_ = std::thread([self] { self->Run(self); });
-      return true;
+      joiner = std::thread([self] { self->JoinWorker(); });
     } catch (...) {
       return false;
     }
+    bool started = true;
+    {
+      std::lock_guard<std::mutex> lock(threadMutex_);
+      try {
+        thread_ = std::thread([self] { self->Run(); });
+      } catch (...) {
+        started = false;  // the joiner ends without a thread to join
+      }
+      handedOver_ = true;
+    }
+    threadReady_.notify_one();
+    if (started)
+      joiner.detach();
+    else
+      joiner.join();
+    return started;
   }
 
   // Returns the previous suspend count; starts the thread when the count reaches 0.
@@ -97,23 +87,22 @@ class ThreadObject : public SignalOnce {
   }
 
  private:
-  friend class Reaper;
-
-  void Run(std::shared_ptr<ThreadObject> self) {
+  void Run() {
     t_threadId = id_;
+    // The thread is not at its end when the routine returns: its thread-local clean-up follows.
     routineResult_ = routine_(parameter_);
-    // The thread is not at its end yet: its thread-local clean-up follows this return.
-    Reaper::Get().Hand(std::move(self));
   }
 
-  // Called by the reaper: joins the thread, which has then wholly ended, and only then gives
-  // its exit code and signals its handle.
-  void Ended() {
+  // The joiner: waits for the thread to be started, joins it (it has then wholly ended), and
+  // only then gives its exit code and signals its handle.
+  void JoinWorker() {
     std::thread thread;
     {
-      std::lock_guard<std::mutex> lock(threadMutex_);
+      std::unique_lock<std::mutex> lock(threadMutex_);
+      threadReady_.wait(lock, [this] { return handedOver_; });
       thread = std::move(thread_);
     }
+    if (!thread.joinable()) return;  // the thread could not be started
     thread.join();
     exitCode_ = routineResult_;
     Signal();
@@ -127,49 +116,11 @@ class ThreadObject : public SignalOnce {
   DWORD suspendCount_;
   bool started_ = false;
   std::mutex threadMutex_;
+  std::condition_variable threadReady_;
+  bool handedOver_ = false;  // thread_ holds the thread, or it could not be started
   std::thread thread_;
-  DWORD routineResult_ = 0;  // written by the thread before it is handed over
-  std::shared_ptr<ThreadObject> reapNext_;
+  DWORD routineResult_ = 0;  // written by the thread, read by the joiner after the join
 };
-
-bool Reaper::EnsureStarted() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (started_) return true;
-  try {
-    std::thread([this] { Loop(); }).detach();
-  } catch (...) {
-    return false;
-  }
-  started_ = true;
-  return true;
-}
-
-void Reaper::Hand(std::shared_ptr<ThreadObject> thread) noexcept {
-  ThreadObject* raw = thread.get();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (tail_ != nullptr)
-      tail_->reapNext_ = std::move(thread);
-    else
-      head_ = std::move(thread);
-    tail_ = raw;
-  }
-  ready_.notify_one();
-}
-
-void Reaper::Loop() {
-  for (;;) {
-    std::shared_ptr<ThreadObject> thread;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      ready_.wait(lock, [this] { return head_ != nullptr; });
-      thread = std::move(head_);
-      head_ = std::move(thread->reapNext_);
-      if (head_ == nullptr) tail_ = nullptr;
-    }
-    thread->Ended();
-  }
-}
 
 std::shared_ptr<ThreadObject> ThreadFromHandle(HANDLE h) {
   auto thread = LookupHandle<ThreadObject>(h);

@@ -422,5 +422,22 @@ TEST_F(BookmarkTest, DeleteAllEmptiesTheStoreAndThePage) {
   EXPECT_EQ(Body(), clean);
 }
 
+TEST_F(BookmarkTest, DeleteAllEmptiesAStoreAnotherViewerHoldsInsteadOfDeletingIt) {
+  OpenDialog();
+  ShowRecord(1);
+  ASSERT_TRUE(b::SelectText(*Doc(), u"white dwarf"));
+  ASSERT_GT(browser_->AddBookmarkFromSelection(2), 0);
+  // A second viewer has the same store open.
+  CNUXBrowser other;
+  ASSERT_TRUE(other.InitBookmarks(storePath_, TRUE));
+  EXPECT_FALSE(browser_->DeleteAllBookmarks());
+  ASSERT_TRUE(browser_->BookmarksEnabled());
+  EXPECT_TRUE(Rows(browser_->GetBookmarkDatabase()).empty());
+  // The other viewer's bookmarks go on into the store both use, not into a deleted file.
+  other.m_lContentID = 7;
+  ASSERT_GT(other.AddBookmark(u"later", u"a note"), 0);
+  EXPECT_EQ(Rows(browser_->GetBookmarkDatabase()).size(), 2u);
+}
+
 }  // namespace
 }  // namespace hosttest

@@ -136,4 +136,17 @@ TEST_F(ProfileProcesses, KilledWritersLeaveNoTemporariesAfterTheNextWrite) {
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
+TEST_F(ProfileProcesses, OnlyTemporariesAreTakenForStaleOnes) {
+  // Files whose names merely begin like a temporary's are no writer's leftovers.
+  const std::string folder = Folder();
+  for (const char* kept : {".nuxini-notes.txt", ".nuxcopy-keep", ".nuxcopy-backup-2"})
+    ASSERT_TRUE(nuxtest::WriteFile(folder + "/" + kept, "mine"));
+  ASSERT_TRUE(nuxtest::WriteFile(folder + "/source.txt", "copied"));
+  ASSERT_TRUE(CopyFileA("C:\\cfg\\source.txt", "C:\\cfg\\copy.txt", FALSE));
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "2", "C:\\cfg\\own.ini"));
+  EXPECT_EQ(Named(folder, ".nuxini-"), std::set<std::string>{".nuxini-notes.txt"});
+  EXPECT_EQ(Named(folder, ".nuxcopy-"), (std::set<std::string>{".nuxcopy-keep", ".nuxcopy-backup-2"}));
+  EXPECT_EQ(nuxtest::ReadFile(folder + "/.nuxini-notes.txt"), "mine");
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 // The profile (ini file) functions.
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/codepage.h"
@@ -310,6 +313,36 @@ TEST_F(ProfileTest, ABareNameMeansTheWindowsFolderAndFailuresAreReported) {
   EXPECT_FALSE(WritePrivateProfileStringW(u"Setup", u"App", u"changed", u"C:\\cfg\\Test.ini"));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
   EXPECT_EQ(nuxtest::ReadFile(Linux("cfg/Test.ini")), kIni);
+}
+
+TEST_F(ProfileTest, AFileThatCannotBeReadIsNeverRewritten) {
+  // A file the writer may write but not read (mode 0200, another owner): rewriting it from
+  // nothing would lose every other key. The write runs on a thread whose file-system identity is
+  // that owner's, so the file's permissions hold for it.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to give the file to another owner";
+  const std::string dc = root_.DriveC();
+  const std::string top = dc.substr(0, dc.rfind('/'));
+  const std::string file = Linux("cfg/Test.ini");
+  struct stat topInfo;
+  ASSERT_EQ(::stat(top.c_str(), &topInfo), 0);
+  ASSERT_EQ(::chmod(top.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dc.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(Linux("cfg").c_str(), 0777), 0);
+  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+  BOOL written = TRUE;
+  DWORD error = 0;
+  std::thread writer([&] {
+    ::setfsgid(65534);
+    ::setfsuid(65534);
+    written = WritePrivateProfileStringA("Setup", "Added", "1", "C:\\cfg\\Test.ini");
+    error = GetLastError();
+  });
+  writer.join();
+  ::chmod(top.c_str(), topInfo.st_mode & 07777);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(nuxtest::ReadFile(file), kIni);
 }
 
 }  // namespace

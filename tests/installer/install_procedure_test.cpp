@@ -1,6 +1,10 @@
 // The whole install of a sample plug-in into a sample host, and each refusal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <functional>
 #include <map>
@@ -556,6 +560,20 @@ TEST_F(InstallTest, CaretIsHiddenBeforeTheFirstFileAndLeftoversOfAnInterruptedRu
   EXPECT_EQ(ui_.caretHiddenAtStep, 0);
   EXPECT_FALSE(HostExists("data\\.nuxcopy-Ab12Cd"));
   EXPECT_FALSE(HostExists("menu.txt.~new"));
+}
+
+TEST_F(InstallTest, ATemporaryOfACopyAtWorkIsNoLeftover) {
+  // Another program copying into the host folder holds its temporary until it is renamed into
+  // place: the install leaves it alone, and removes only the one nobody holds.
+  WriteHost("data\\.nuxcopy-Live01", "a copy at work");
+  WriteHost("data\\.nuxcopy-Dead01", "half a copy");
+  const int held = ::open(HostLinux("data\\.nuxcopy-Live01").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(HostExists("data\\.nuxcopy-Live01"));
+  EXPECT_FALSE(HostExists("data\\.nuxcopy-Dead01"));
+  ::close(held);
 }
 
 TEST_F(InstallTest, RunAgainAfterAnInterruptionAppendsNothingTwice) {

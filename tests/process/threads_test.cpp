@@ -163,6 +163,45 @@ TEST(Threads, ManyShortThreadsAllEndAndKeepTheirCodes) {
   }
 }
 
+// A thread whose own clean-up waits for another thread that ends after it: each thread's
+// handle is signalled when that thread has ended, whatever the others still do.
+HANDLE g_later = nullptr;
+std::atomic<DWORD> g_laterWait{0};
+std::atomic<bool> g_cleanUpWaits{false};
+
+struct WaitsForLaterThread {
+  bool used = false;
+  ~WaitsForLaterThread() {
+    if (!used) return;
+    g_cleanUpWaits = true;
+    g_laterWait = WaitForSingleObject(g_later, 10000);
+  }
+};
+thread_local WaitsForLaterThread t_waits;
+
+DWORD EndsFirst(LPVOID) {
+  t_waits.used = true;
+  return 1;
+}
+
+TEST(Threads, CleanUpWaitingForALaterThreadDoesNotHoldBackItsHandle) {
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_later = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD { return WaitForSingleObject(p, 20000); }, go, 0, nullptr);
+  ASSERT_NE(nullptr, g_later);
+  HANDLE first = CreateThread(nullptr, 0, EndsFirst, nullptr, 0, nullptr);
+  ASSERT_NE(nullptr, first);
+  ASSERT_TRUE(WaitFor(g_cleanUpWaits)) << "the first thread's clean-up did not start";
+  // The first thread's routine has returned before the later one's.
+  SetEvent(go);
+  EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(first, 20000));
+  EXPECT_EQ(DWORD(WAIT_OBJECT_0), g_laterWait.load()) << "the later thread's handle was not signalled while the "
+                                                          "first thread's clean-up waited for it";
+  EXPECT_EQ(DWORD(WAIT_OBJECT_0), WaitForSingleObject(g_later, 20000));
+  CloseHandle(first);
+  CloseHandle(g_later);
+  CloseHandle(go);
+}
+
 DWORD PassOnce(LPVOID p) {
   auto* s = static_cast<Shared*>(p);
   if (WaitForSingleObject(s->go, INFINITE) == WAIT_OBJECT_0) ++s->passed;
