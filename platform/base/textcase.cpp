@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 #include <unicode/unorm.h>
 #include <unicode/unorm2.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -443,6 +444,49 @@ std::u16string CollationPrefixEnd(std::u16string_view prefix) {
   std::u16string end(prefix);
   end.push_back(u'\uFFFF');
   return end;
+}
+
+namespace {
+
+// The characters that stand before the last character of one of the order's contractions: a
+// text ending with one of them may be joined with the next character into other weights.
+struct ContractionStarts {
+  std::vector<char32_t> chars;  // sorted
+  ContractionStarts() {
+    UErrorCode status = U_ZERO_ERROR;
+    USet* set = uset_openEmpty();
+    ucol_getContractionsAndExpansions(ThreadCollator(), set, nullptr, false, &status);
+    const int32_t items = U_SUCCESS(status) ? uset_getItemCount(set) : 0;
+    for (int32_t i = 0; i < items; ++i) {
+      UChar32 first = 0, last = 0;
+      char16_t text[64];
+      UErrorCode itemStatus = U_ZERO_ERROR;
+      const int32_t n = uset_getItem(set, i, &first, &last, text, 64, &itemStatus);
+      if (U_FAILURE(itemStatus) || n <= 0) continue;  // a range of single characters: no contraction
+      size_t len = 0;
+      for (size_t k = 0; k < size_t(n); k += len) {
+        const char32_t c = CodePointAt(text, size_t(n), k, &len);
+        if (k + len < size_t(n)) chars.push_back(c);
+      }
+    }
+    uset_close(set);
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+  }
+};
+
+}  // namespace
+
+bool CollationPrefixRangeHolds(std::u16string_view prefix) {
+  // Texts are ordered by their foldings: the folded prefix's last character decides.
+  const std::u16string form = MatchForm(prefix);
+  if (form.empty()) return true;
+  size_t at = form.size() - 1;
+  if (at > 0 && U16_IS_TRAIL(form[at]) && U16_IS_LEAD(form[at - 1])) --at;
+  size_t len = 0;
+  const char32_t last = CodePointAt(form.data(), form.size(), at, &len);
+  static const ContractionStarts starts;
+  return !std::binary_search(starts.chars.begin(), starts.chars.end(), last);
 }
 
 }  // namespace nux
