@@ -222,23 +222,31 @@ std::u16string FoldCase(std::u16string_view s, std::vector<size_t>* sourceIndex)
   }
   // Text that is not in its composed form is composed first, one segment at a time; every
   // unit of a segment's result maps back to the segment's first unit, so a match never cuts
-  // a character that was written decomposed.
+  // a character that was written decomposed. In text that is composed already, a mark that no
+  // composed letter holds maps back to its letter alike, so both forms of a text have the same
+  // characters.
   const bool composed = IsComposed(s);
-  const UNormalizer2* nfc = composed ? nullptr : Nfc();
+  const UNormalizer2* nfc = Nfc();
   std::u16string segment;
+  size_t letter = 0;  // composed text: where the character that the marks belong to begins
   for (size_t i = 0; i < s.size();) {
     size_t len = 0;
-    CodePointAt(s.data(), s.size(), i, &len);
+    const char32_t cp = CodePointAt(s.data(), s.size(), i, &len);
     size_t before = out.size();
     char16_t c = s[i];
     if (c < 0x80 && (composed || i + 1 >= s.size() || s[i + 1] < 0x80)) {
       out.push_back((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c);  // the common case, without ICU
       if (sourceIndex) sourceIndex->push_back(i);
+      letter = i;
       ++i;
       continue;
     }
     if (composed) {
       FoldUnits(s.data() + i, len, out);
+      if (i == 0 || unorm2_hasBoundaryBefore(nfc, UChar32(cp))) letter = i;
+      if (sourceIndex) sourceIndex->insert(sourceIndex->end(), out.size() - before, letter);
+      i += len;
+      continue;
     } else {
       // The segment runs to the next character that starts one.
       size_t end = i + len;
