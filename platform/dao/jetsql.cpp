@@ -1442,6 +1442,8 @@ bool LikeMatch(std::u16string_view value, std::u16string_view pattern) {
   return LikeMatch(value, *CompileLike(pattern));
 }
 
+bool ParseDateText(std::u16string_view text, double& out) { return ParseDateLiteral(text, out); }
+
 bool LikeLiteral(std::u16string_view pattern, std::u16string& literal) {
   if (pattern.find_first_of(u"*?#[") == std::u16string_view::npos) {
     literal.assign(pattern);
