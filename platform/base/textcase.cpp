@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 #include <unicode/unorm.h>
 #include <unicode/unorm2.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -221,23 +222,31 @@ std::u16string FoldCase(std::u16string_view s, std::vector<size_t>* sourceIndex)
   }
   // Text that is not in its composed form is composed first, one segment at a time; every
   // unit of a segment's result maps back to the segment's first unit, so a match never cuts
-  // a character that was written decomposed.
+  // a character that was written decomposed. In text that is composed already, a mark that no
+  // composed letter holds maps back to its letter alike, so both forms of a text have the same
+  // characters.
   const bool composed = IsComposed(s);
-  const UNormalizer2* nfc = composed ? nullptr : Nfc();
+  const UNormalizer2* nfc = Nfc();
   std::u16string segment;
+  size_t letter = 0;  // composed text: where the character that the marks belong to begins
   for (size_t i = 0; i < s.size();) {
     size_t len = 0;
-    CodePointAt(s.data(), s.size(), i, &len);
+    const char32_t cp = CodePointAt(s.data(), s.size(), i, &len);
     size_t before = out.size();
     char16_t c = s[i];
     if (c < 0x80 && (composed || i + 1 >= s.size() || s[i + 1] < 0x80)) {
       out.push_back((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c);  // the common case, without ICU
       if (sourceIndex) sourceIndex->push_back(i);
+      letter = i;
       ++i;
       continue;
     }
     if (composed) {
       FoldUnits(s.data() + i, len, out);
+      if (i == 0 || unorm2_hasBoundaryBefore(nfc, UChar32(cp))) letter = i;
+      if (sourceIndex) sourceIndex->insert(sourceIndex->end(), out.size() - before, letter);
+      i += len;
+      continue;
     } else {
       // The segment runs to the next character that starts one.
       size_t end = i + len;
@@ -443,6 +452,49 @@ std::u16string CollationPrefixEnd(std::u16string_view prefix) {
   std::u16string end(prefix);
   end.push_back(u'\uFFFF');
   return end;
+}
+
+namespace {
+
+// The characters that stand before the last character of one of the order's contractions: a
+// text ending with one of them may be joined with the next character into other weights.
+struct ContractionStarts {
+  std::vector<char32_t> chars;  // sorted
+  ContractionStarts() {
+    UErrorCode status = U_ZERO_ERROR;
+    USet* set = uset_openEmpty();
+    ucol_getContractionsAndExpansions(ThreadCollator(), set, nullptr, false, &status);
+    const int32_t items = U_SUCCESS(status) ? uset_getItemCount(set) : 0;
+    for (int32_t i = 0; i < items; ++i) {
+      UChar32 first = 0, last = 0;
+      char16_t text[64];
+      UErrorCode itemStatus = U_ZERO_ERROR;
+      const int32_t n = uset_getItem(set, i, &first, &last, text, 64, &itemStatus);
+      if (U_FAILURE(itemStatus) || n <= 0) continue;  // a range of single characters: no contraction
+      size_t len = 0;
+      for (size_t k = 0; k < size_t(n); k += len) {
+        const char32_t c = CodePointAt(text, size_t(n), k, &len);
+        if (k + len < size_t(n)) chars.push_back(c);
+      }
+    }
+    uset_close(set);
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+  }
+};
+
+}  // namespace
+
+bool CollationPrefixRangeHolds(std::u16string_view prefix) {
+  // Texts are ordered by their foldings: the folded prefix's last character decides.
+  const std::u16string form = MatchForm(prefix);
+  if (form.empty()) return true;
+  size_t at = form.size() - 1;
+  if (at > 0 && U16_IS_TRAIL(form[at]) && U16_IS_LEAD(form[at - 1])) --at;
+  size_t len = 0;
+  const char32_t last = CodePointAt(form.data(), form.size(), at, &len);
+  static const ContractionStarts starts;
+  return !std::binary_search(starts.chars.begin(), starts.chars.end(), last);
 }
 
 }  // namespace nux

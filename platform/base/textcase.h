@@ -76,5 +76,9 @@ std::string CollationKey(std::u16string_view s);
 // A text that sorts after every text that begins with `prefix`, and before every text that does
 // not and sorts after it: the end of the range that a prefix search covers.
 std::u16string CollationPrefixEnd(std::u16string_view prefix);
+// Whether every text that begins with `prefix` sorts at or after it, so that the range from the
+// prefix to CollationPrefixEnd holds them all: false when the prefix ends with a character the
+// order joins with what follows it (a Thai vowel written before its consonant sorts after it).
+bool CollationPrefixRangeHolds(std::u16string_view prefix);
 
 }  // namespace nux

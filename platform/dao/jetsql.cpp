@@ -215,7 +215,9 @@ bool ParseDateLiteral(std::u16string_view text, double& out) {
 bool PrefixPattern(std::u16string_view pattern, std::u16string& prefix) {
   if (pattern.size() < 2 || pattern.back() != u'*') return false;
   if (!LikeLiteral(pattern.substr(0, pattern.size() - 1), prefix) || prefix.empty()) return false;
-  return prefix.size() == pattern.size() - 1;  // [x] sets are left to the pattern
+  // [x] sets are left to the pattern, and so are prefixes whose range misses texts that begin
+  // with them.
+  return prefix.size() == pattern.size() - 1 && nux::CollationPrefixRangeHolds(prefix);
 }
 
 Literal NumberValue(const std::u16string& text) {
@@ -1439,6 +1441,8 @@ bool LikeMatch(std::u16string_view value, std::u16string_view pattern) {
   if (LikeLiteral(pattern, literal)) return nux::Collate(value, literal) == 0;
   return LikeMatch(value, *CompileLike(pattern));
 }
+
+bool ParseDateText(std::u16string_view text, double& out) { return ParseDateLiteral(text, out); }
 
 bool LikeLiteral(std::u16string_view pattern, std::u16string& literal) {
   if (pattern.find_first_of(u"*?#[") == std::u16string_view::npos) {

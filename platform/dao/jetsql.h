@@ -168,6 +168,10 @@ bool LikeMatch(std::u16string_view value, std::u16string_view pattern);
 struct LikePattern;
 std::shared_ptr<const LikePattern> CompileLike(std::u16string_view pattern);
 bool LikeMatch(std::u16string_view value, const LikePattern& pattern);
+// A text that reads as a date (m/d/y or y-m-d, optionally with a time, as in a #...# literal):
+// the date's value; false for any other text.
+bool ParseDateText(std::u16string_view text, double& out);
+
 // The text a pattern stands for when it has no wildcards ([*] and the like are literal
 // characters); false when it has some.
 bool LikeLiteral(std::u16string_view pattern, std::u16string& literal);

@@ -196,6 +196,15 @@ StoredValue ForColumn(const VARIANT& value, const DeclInfo* decl) {
     out.integer = cy.cyVal.int64;
     return out;
   }
+  if (target == VT_DATE && value.vt == VT_BSTR && value.bstrVal) {
+    // A text that reads as a date is that date, as the engine converts it.
+    double date = 0;
+    if (ParseDateText(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)), date)) {
+      out.kind = StoredValue::Real;
+      out.real = date;
+      return out;
+    }
+  }
   if (target == VT_R4 || target == VT_R8 || target == VT_DATE) {
     VARIANT d;
     convert(d, VT_R8);

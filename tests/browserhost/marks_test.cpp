@@ -47,6 +47,10 @@ TEST(SearchMarks, HitsInTextAreMarkedAndNowhereElse) {
       {u"Ba\u0308r B\u00e4r", {u"B\u00c4R"}, u"[Ba\u0308r] [B\u00e4r]"},
       {u"B\u00e4r Ba\u0308r", {u"ba\u0308r"}, u"[B\u00e4r] [Ba\u0308r]"},
       {u"Ba\u0308r", {u"ba"}, u"Ba\u0308r"},
+      // Marks no composed letter holds stay with their letter, in whatever order they are written.
+      {u"q\u0323\u0301 q\u0301\u0323", {u"q"}, u"q\u0323\u0301 q\u0301\u0323"},
+      {u"q\u0323\u0301 x", {u"q"}, u"q\u0323\u0301 x"},
+      {u"q\u0323\u0301 q\u0301\u0323", {u"Q\u0323\u0301"}, u"[q\u0323\u0301] [q\u0301\u0323]"},
       {u"grosser Hund", {u"GRO\u00dfER"}, u"[grosser] Hund"},
       // A term met again (in any case or spelling) is not marked twice.
       {u"Fuss Fuß", {u"Fuss", u"Fuß", u"FUSS"}, u"[Fuss] [Fuß]"},

@@ -17,12 +17,14 @@ inline constexpr Word kWords[] = {
     // Characters the language order ignores still count: the empty text, a control character
     // only, a soft hyphen. A decomposed "Bär" (a + combining diaeresis) is the composed one.
     {15, ""}, {16, "\x7f"}, {17, "A\u00ADquator"}, {18, "Ba\u0308r"}, {19, "grosser Hund"},
+    // A Thai vowel written before its consonant sorts after it (the order joins the two).
+    {20, "\u0E40\u0E01"},
 };
 
 // The whole table in the order of text; equal texts keep the order they were stored in.
 inline constexpr const char* kOrdered =
     ",\x7f,Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR,Bar,Bär,BÄR,Ba\u0308r,eclipse,Éclipse,Ekliptik,grosser Hund,"
-    "Øresund,Orion,Straße,Zenit";
+    "Øresund,Orion,Straße,Zenit,\u0E40\u0E01";
 
 struct Case {
   const char* condition;  // a WHERE condition on Name, UTF-8
@@ -57,25 +59,29 @@ inline constexpr Case kCases[] = {
     {"Name LIKE 'a\u00ADquator*'", "A\u00ADquator"},
     {"Name LIKE 'aquator*'", "Aquator"},
     {"Name <> 'äquator'",
-     ",\x7f,Aquator,A\u00ADquator,Bar,Bär,BÄR,Ba\u0308r,eclipse,Éclipse,Ekliptik,grosser Hund,Øresund,Orion,Straße,Zenit"},
+     ",\x7f,Aquator,A\u00ADquator,Bar,Bär,BÄR,Ba\u0308r,eclipse,Éclipse,Ekliptik,grosser Hund,Øresund,Orion,Straße,Zenit,"
+     "\u0E40\u0E01"},
     {"Name < 'b'", ",\x7f,Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR"},
-    {"Name > 'orion'", "Straße,Zenit"},
+    {"Name > 'orion'", "Straße,Zenit,\u0E40\u0E01"},
     {"Name BETWEEN 'bar' AND 'ECLIPSE'", "Bar,Bär,BÄR,Ba\u0308r,eclipse"},
     {"Name IN ('bär', 'ØRESUND')", "Bär,BÄR,Ba\u0308r,Øresund"},
     {"Name NOT IN ('bär', 'äquator', 'zenit')",
-     ",\x7f,Aquator,A\u00ADquator,Bar,eclipse,Éclipse,Ekliptik,grosser Hund,Øresund,Orion,Straße"},
+     ",\x7f,Aquator,A\u00ADquator,Bar,eclipse,Éclipse,Ekliptik,grosser Hund,Øresund,Orion,Straße,\u0E40\u0E01"},
     {"Name LIKE 'é*'", "Éclipse"},
     {"Name LIKE 'Ä*'", "Äquator,äquator,ÄQUATOR"},
     {"Name LIKE 'bä?'", "Bär,BÄR,Ba\u0308r"},
     {"Name LIKE '*QUATOR'", "Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR"},
     {"Name LIKE '[a-b]*'", "Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR,Bar,Bär,BÄR,Ba\u0308r"},
-    {"Name LIKE '[!a-d]*'", "\x7f,eclipse,Éclipse,Ekliptik,grosser Hund,Øresund,Orion,Straße,Zenit"},
+    {"Name LIKE '[!a-d]*'", "\x7f,eclipse,Éclipse,Ekliptik,grosser Hund,Øresund,Orion,Straße,Zenit,\u0E40\u0E01"},
     {"Name LIKE 'STRA?E'", "Straße"},
     {"Name LIKE 'ÄQUATOR'", "Äquator,äquator,ÄQUATOR"},
     {"NOT Name LIKE 'e*'",
      ",\x7f,Aquator,A\u00ADquator,Äquator,äquator,ÄQUATOR,Bar,Bär,BÄR,Ba\u0308r,Éclipse,grosser Hund,Øresund,Orion,"
-     "Straße,Zenit"},
-    {"Name > 'zenit'", ""},
+     "Straße,Zenit,\u0E40\u0E01"},
+    {"Name > 'zenit'", "\u0E40\u0E01"},
+    // A pattern that begins with that vowel finds it as the plain comparison of the pattern does.
+    {"Name LIKE '\u0E40*'", "\u0E40\u0E01"},
+    {"Name & '' LIKE '\u0E40*'", "\u0E40\u0E01"},
 };
 
 }  // namespace collationcases

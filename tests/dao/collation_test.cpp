@@ -74,7 +74,7 @@ TEST_P(Collation, OrderBySortsInTheGeneralOrderWithoutCase) {
   rs.Open(dbOpenDynaset, u"SELECT * FROM Words ORDER BY Name DESC", 0);
   std::vector<std::string> desc = daotest::Column(rs, u"Name");
   ASSERT_FALSE(desc.empty());
-  EXPECT_EQ(desc.front(), "Zenit");
+  EXPECT_EQ(desc.front(), "\u0E40\u0E01");
   EXPECT_EQ(desc.back(), "");  // the empty text sorts first
 }
 

@@ -282,6 +282,11 @@ TEST(JetLike, PatternsMatchAsTheEngineDoes) {
       {u"Straße", u"stra[ß]e", true},     {u"Strasse", u"stra[ß]e", true}, {u"Großer Hund", u"*GROSSER*", true},
       // Decomposed text matches as composed, in the value and in the pattern.
       {u"A\u0308rger", u"ä?ger", true},   {u"A\u0308rger", u"a*", false},  {u"Ärger", u"a\u0308r*", true},
+      // A letter with marks no composed letter holds is one character, in whatever order its
+      // marks are written (both orders are the same text).
+      {u"q\u0323\u0301x", u"q*", false},  {u"q\u0301\u0323x", u"q*", false}, {u"q\u0323\u0301x", u"?x", true},
+      {u"q\u0301\u0323x", u"?x", true},   {u"q\u0323\u0301x", u"q??x", false}, {u"q\u0301\u0323x", u"Q\u0323\u0301*", true},
+      {u"q\u0301 x", u"*[!a-z]x", true},  {u"xq\u0301", u"*[!a-z]", false},
       // Characters the order of text ignores count, in the equality and in its widened form.
       {u"ab", u"a\x07b", false},          {u"ab", u"a\x07b*", false},      {u"a\x07b", u"a\x07b", true},
       {u"a\x07b", u"a\x07b*", true},      {u"", u"\x7f", false},           {u"", u"\x7f*", false},

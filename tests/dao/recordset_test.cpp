@@ -357,7 +357,7 @@ TEST(FieldValues, StatementsAndUpdatesRefuseAValueItsColumnCannotHold) {
   std::u16string path = daotest::Win(dir.path() + "/fit.mdb");
   CDaoDatabase db;
   db.Create(path.c_str());
-  db.Execute(u"CREATE TABLE T (L LONG, S SHORT, B BYTE, Y BIT, C CURRENCY, R SINGLE, X TEXT(5), M MEMO)");
+  db.Execute(u"CREATE TABLE T (L LONG, S SHORT, B BYTE, Y BIT, C CURRENCY, R SINGLE, X TEXT(5), M MEMO, D DATETIME)");
   const std::u16string mib(1 << 20, u'x');
   struct Case {
     const char16_t* column;
@@ -388,6 +388,12 @@ TEST(FieldValues, StatementsAndUpdatesRefuseAValueItsColumnCannotHold) {
       {u"Y", u"5", COleVariant(LONG(5)), 0, "True"},
       {u"R", u"1e39", COleVariant(1e39), 3349, nullptr},
       {u"C", u"5", COleVariant(LONG(5)), 0, "5"},
+      // A text that reads as a date is the date; another text is no date.
+      {u"D", u"'2020-01-02'", COleVariant(u"2020-01-02"), 0, "1/2/2020"},
+      {u"D", u"'1/2/2020'", COleVariant(u"1/2/2020"), 0, "1/2/2020"},
+      {u"D", u"#1/2/2020#", COleVariant(43832.0), 0, "1/2/2020"},
+      {u"D", u"'someday'", COleVariant(u"someday"), 3421, nullptr},
+      {u"D", u"'2020-13-45'", COleVariant(u"2020-13-45"), 3421, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.column) + " = " + Utf8(c.sql.substr(0, 20)));
@@ -428,8 +434,8 @@ TEST(FieldValues, StatementsAndUpdatesRefuseAValueItsColumnCannotHold) {
   rs.Open(dbOpenDynaset, u"SELECT X FROM T ORDER BY L", 0);
   EXPECT_EQ(daotest::Column(rs, u"X"), (std::vector<std::string>{"ab", "abcde"}));
   // Values in the columns' order, without a list of names.
-  EXPECT_EQ(Catch([&] { db.Execute(u"INSERT INTO T VALUES (1, 2, 3, 0, 4, 5, 'abcdef', 'm')"); }).code, 3163);
-  EXPECT_EQ(Catch([&] { db.Execute(u"INSERT INTO T VALUES ('x', 2, 3, 0, 4, 5, 'abc', 'm')"); }).code, 3421);
+  EXPECT_EQ(Catch([&] { db.Execute(u"INSERT INTO T VALUES (1, 2, 3, 0, 4, 5, 'abcdef', 'm', NULL)"); }).code, 3163);
+  EXPECT_EQ(Catch([&] { db.Execute(u"INSERT INTO T VALUES ('x', 2, 3, 0, 4, 5, 'abc', 'm', NULL)"); }).code, 3421);
 }
 
 }  // namespace
