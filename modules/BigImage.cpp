@@ -46,6 +46,9 @@ BOOL CBigImage::OnInitDialog() {
 void CBigImage::SetupLayout(CCtrlLayout* pLayout) {
   pLayout->AnchorCtrlsRight(int(IDC_BI_CLOSE), 0);
   pLayout->SetCtrlProp(IDC_BI_BROWSER, 0, 0, 1, 1);
+  // The drag strip reaches the close button at every width, so no bare band of the window's
+  // background stands beside it once the window has grown to a picture.
+  pLayout->SetCtrlProp(IDC_BI_STRIP, 0, 0, 1, 0);
 }
 
 void CBigImage::Display(const CString& strFile, int nWidth, int nHeight) {

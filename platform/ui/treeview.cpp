@@ -118,8 +118,14 @@ void ClampTop(HWND hwnd, Tree* t, int rows) {
   t->top = std::clamp(t->top, 0, maxTop);
 }
 
+// The vertical bar shows while there are more rows than fit and goes when they all fit, as the
+// system's tree manages its own bar (unless it was made with TVS_NOSCROLL).
 void UpdateScrollBar(HWND hwnd, Tree* t, int rows) {
-  if (!(StyleOf(hwnd) & WS_VSCROLL)) return;
+  const DWORD style = StyleOf(hwnd);
+  if (style & TVS_NOSCROLL) return;
+  const bool need = rows > VisibleCount(hwnd, t);
+  if (need != ((style & WS_VSCROLL) != 0)) ShowScrollBar(hwnd, SB_VERT, need);
+  if (!need) return;
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

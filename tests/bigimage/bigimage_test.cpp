@@ -167,11 +167,24 @@ TEST_F(BigImageWindow, EveryControlShowsTheContentsPicture) {
                    nuxtest::ReadFile(NUX_SAMPLE_CONTENT_DIR "/content/HTML/bigimage.htm"));
   Open(u"m42_big.jpg?ws=400&hs=300");
   ASSERT_NE(Window(), nullptr);
-  // The drag strip keeps its width when the window grows to the picture; what lies beside it is
-  // the window's own background, which its erase paints.
-  std::vector<std::string> parts = nuxtest::UnfinishedParts(Window());
-  std::erase(parts, "white background");
-  EXPECT_EQ(parts, std::vector<std::string>{});
+  // The drag strip grows with the window up to its close button: no bare band beside it, and no
+  // white anywhere.
+  EXPECT_EQ(nuxtest::UnfinishedParts(Window()), std::vector<std::string>{});
+  // Along the strip's middle up to the close button, the strip's picture: nowhere the bare face
+  // colour of a background that nothing covers.
+  nux::gdi::Surface shot;
+  ASSERT_TRUE(nux::testing::CaptureWindow(Window(), &shot));
+  RECT frame{}, strip{}, close{};
+  ::GetWindowRect(Window(), &frame);
+  ::GetWindowRect(::GetDlgItem(Window(), 1109), &strip);
+  ::GetWindowRect(::GetDlgItem(Window(), 1027), &close);
+  const uint32_t face = ::GetSysColor(COLOR_BTNFACE);
+  const uint32_t faceRgb = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+  const int y = (strip.top + strip.bottom) / 2 - frame.top;
+  int bare = 0;
+  for (int x = strip.left - frame.left; x < close.left - frame.left; ++x) bare += (shot.at(x, y) & 0xFFFFFF) == faceRgb;
+  EXPECT_EQ(bare, 0) << "pixels of the bare background beside the drag strip";
+  nuxtest::KeepSnapshot(Window(), "big-picture-window");
 }
 
 TEST_F(BigImageWindow, ReopensWhereItWasAndStaysInTheWorkArea) {

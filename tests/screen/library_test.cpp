@@ -167,6 +167,80 @@ class ViewerOnScreen : public screentest::OnSharedScreen {
     return r;
   }
 
+  // A person marks the page (Ctrl+A), adds it as a bookmark with the bookmarks window's add
+  // button and opens the rename dialog with its rename button, all by their places: the dialog
+  // stands on the screen with its own pixels, every control shows its picture or its caption
+  // and nothing is white; the person closes it with its close button.
+  void RenameABookmark(HWND bookmarks) {
+    constexpr int kAdd = 1058, kRename = 1043, kTree = 1084, kRenameOk = 1037, kClose = 1027;
+    auto middle = [](HWND control) {
+      RECT r{};
+      GetWindowRect(control, &r);
+      return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    HWND page = nux::testing::FindWindowByText(u"IEChild", main_);
+    ASSERT_TRUE(page);
+    // The page's heading, left of the bookmarks window.
+    RECT pageRect{};
+    GetWindowRect(page, &pageRect);
+    ASSERT_TRUE(MoveTo(POINT{pageRect.left + 30, pageRect.top + 30}));
+    ASSERT_TRUE(Xdo({"click", "1"}));
+    ASSERT_TRUE(Xdo({"key", "ctrl+a"}));
+    HWND tree = nux::testing::FindWindowById(bookmarks, kTree);
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(MoveTo(middle(nux::testing::FindWindowById(bookmarks, kAdd))));
+    ASSERT_TRUE(Xdo({"click", "1"}));
+    ASSERT_TRUE(PumpUntil("the new bookmark chosen in the bookmarks window's tree",
+                          [&] { return SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) != 0; },
+                          [&] {
+                            RECT b{}, p{};
+                            GetWindowRect(bookmarks, &b);
+                            GetWindowRect(page, &p);
+                            return std::to_string(SendMessageW(tree, TVM_GETCOUNT, 0, 0)) + " entries in the tree; bookmarks " +
+                                   std::to_string(b.left) + "," + std::to_string(b.top) + "-" + std::to_string(b.right) + "," +
+                                   std::to_string(b.bottom) + " page " + std::to_string(p.left) + "," + std::to_string(p.top) +
+                                   "-" + std::to_string(p.right) + "," + std::to_string(p.bottom);
+                          }));
+
+    std::vector<std::string> parts{"no rename dialog"};
+    std::thread person([&] {
+      HWND dialog = nullptr;
+      int differ = -1;
+      auto seen = screentest::WaitFor(
+          "the rename dialog with its own pixels on the screen",
+          [&] {
+            HWND ok = nux::testing::FindWindowById(nullptr, kRenameOk);
+            dialog = ok ? GetAncestor(ok, GA_ROOT) : nullptr;
+            nux::gdi::Surface shot, mine;
+            RECT r{};
+            if (!dialog || dialog == main_ || dialog == bookmarks || !IsWindowVisible(dialog) || !GetWindowRect(dialog, &r) ||
+                !nux::testing::CaptureWindow(dialog, &mine) || !screen().ReadScreen(&shot))
+              return false;
+            differ = screentest::DifferingPixels(shot, mine, POINT{r.left, r.top});
+            return differ == 0;
+          },
+          [&] { return std::string(dialog ? "the dialog" : "no dialog") + ", " + std::to_string(differ) + " pixels differ"; });
+      if (seen) {
+        parts = nuxtest::UnfinishedParts(dialog);
+        screen().Xdotool({"mousemove", std::to_string(middle(nux::testing::FindWindowById(dialog, kClose)).x),
+                          std::to_string(middle(nux::testing::FindWindowById(dialog, kClose)).y), "click", "1"});
+        seen = screentest::WaitFor("the rename dialog closed by its close button", [&] { return !IsWindow(dialog); });
+      }
+      if (!seen) {
+        ADD_FAILURE() << seen.message();
+        if (dialog && IsWindow(dialog)) PostMessageW(dialog, WM_CLOSE, 0, 0);
+      }
+    });
+    MoveTo(middle(nux::testing::FindWindowById(bookmarks, kRename)));
+    Xdo({"click", "1"});
+    PumpUntil("the rename dialog gone", [&] {
+      HWND ok = nux::testing::FindWindowById(nullptr, kRenameOk);
+      return ok == nullptr;
+    });
+    person.join();
+    EXPECT_EQ(parts, std::vector<std::string>{});
+  }
+
   nuxtest::TempDir root_;
   std::string previousRoot_;
   HMODULE module_ = nullptr;
@@ -289,12 +363,13 @@ TEST_F(ViewerOnScreen, TheContentsAnimatedWaitCursorShowsItsOwnPictures) {
   DestroyCursor(wait);
 }
 
-TEST_F(ViewerOnScreen, TheBookmarksAndWordListWindowsOpenedByTheirButtonsShowTheirPictures) {
+TEST_F(ViewerOnScreen, TheBookmarksWindowItsRenameDialogAndTheWordListOpenedByTheirButtonsShowTheirPictures) {
   // The toolbar's buttons, clicked where they are; each window is known by a control of its own.
   struct Case {
     const char* name;
     int button, control;
   } cases[] = {{"the bookmarks window", 1034, 1112}, {"the word list", 1035, 1124}};
+  HWND bookmarks = nullptr;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(MoveTo(Middle(c.button)));
@@ -320,6 +395,10 @@ TEST_F(ViewerOnScreen, TheBookmarksAndWordListWindowsOpenedByTheirButtonsShowThe
           return differ == 0;
         },
         [&] { return std::to_string(differ) + " pixels differ"; }));
+    if (c.control == 1112) {
+      bookmarks = window;
+      ASSERT_NO_FATAL_FAILURE(RenameABookmark(bookmarks));
+    }
   }
 }
 

@@ -3,18 +3,57 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "test_support.h"
 #include "screen_support.h"
 #include "xserver.h"
+#include "ui/sysparams.h"
 
 namespace {
 
 using screentest::VirtualScreen;
+
+// A system colour as the screen's pixels hold it (0xRRGGBB).
+uint32_t ScreenColour(int index) {
+  const COLORREF c = GetSysColor(index);
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+// Down the column x of a vertical scroll bar from top to bottom, its raised parts: runs of the
+// face colour under a light edge (the track, whatever its colour, lies under a dark one). With a
+// thumb they are the up arrow, the thumb and the down arrow.
+std::vector<std::pair<int, int>> FaceRuns(const nux::gdi::Surface& shot, int x, int top, int bottom) {
+  const uint32_t face = ScreenColour(COLOR_BTNFACE);
+  auto green = [](uint32_t c) { return (c >> 8) & 0xFF; };
+  std::vector<std::pair<int, int>> runs;
+  for (int y = std::max(top, 1); y < bottom; ++y) {
+    if ((shot.at(x, y) & 0xFFFFFF) != face) continue;
+    int end = y;
+    while (end < bottom && (shot.at(x, end) & 0xFFFFFF) == face) ++end;
+    if (end - y >= 4 && green(shot.at(x, y - 1)) > green(face)) runs.push_back({y, end});
+    y = end;
+  }
+  return runs;
+}
+
+std::string RunsText(const std::vector<std::pair<int, int>>& runs) {
+  std::string out = std::to_string(runs.size()) + " runs of the face colour:";
+  for (auto& [a, b] : runs) out += " " + std::to_string(a) + "-" + std::to_string(b);
+  return out;
+}
+
+int DifferIn(const nux::gdi::Surface& a, const nux::gdi::Surface& b, const RECT& r) {
+  int differ = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) differ += (a.at(x, y) & 0xFFFFFF) != (b.at(x, y) & 0xFFFFFF);
+  return differ;
+}
 
 std::string HexBytes(const int* values, int count) {
   std::string out;
@@ -44,6 +83,7 @@ class ViewTest : public ::testing::Test {
             {"NUX_DISPLAY", ""},
             {"WAYLAND_DISPLAY", ""},
             {"NUX_PLATFORM_ROOT", root_.path()},
+            {"NUX_PRINTER", ""},
             {"LSAN_OPTIONS", "suppressions=" + suppressions_}};
   }
 
@@ -82,6 +122,71 @@ class ViewTest : public ::testing::Test {
   }
 
   std::string Output() const { return nuxtest::ReadFile(root_.path() + "/view.out"); }
+
+  // `svhost view` on the condition (none: the first page), waited for at its place and in its loop.
+  void Open(const RECT& at, const std::string& condition = "") {
+    std::vector<std::string> argv{NUX_SVHOST, "view"};
+    if (!condition.empty()) argv.push_back(condition);
+    pid_ = screentest::StartProgram(argv, env_, root_.path() + "/view.out");
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(WaitForWindowAt("AstroDict", at));
+    ASSERT_TRUE(screentest::WaitFor(
+        "the program in its loop", [&] { return Output().find("view: main reference window open") != std::string::npos; },
+        [&] { return "the program said:\n" + Output(); }));
+  }
+
+  bool Click(int x, int y) { return screen_.Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
+
+  void CloseAndWait() {
+    ASSERT_TRUE(screentest::WaitFor("the window on the screen for the close request",
+                                    [&] { return screentest::SendDeleteWindow(screen_.display(), "AstroDict"); }));
+    EXPECT_EQ(screentest::WaitProgram(pid_, screentest::kWaitSeconds * 1000), 0) << Output();
+    pid_ = -1;
+  }
+
+  // A person uses the vertical scroll bar whose middle column is x, from top to bottom on the
+  // screen, beside the view `view`: a click on the track under the thumb pages (the thumb goes
+  // down and the view changes), and the thumb dragged back to the top of the track brings the
+  // view back to the pixels it first showed.
+  void ScrollBarMovesTheView(const std::string& name, int x, int top, int bottom, const RECT& view) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(view.left + 5), std::to_string(view.bottom - 5)}));
+    nux::gdi::Surface first, now;
+    std::vector<std::pair<int, int>> runs;
+    ASSERT_TRUE(screentest::WaitFor(
+        name + "'s arrows and thumb on the screen",
+        [&] { return screen_.ReadScreen(&first) && (runs = FaceRuns(first, x, top, bottom)).size() == 3; },
+        [&] { return RunsText(runs); }));
+    const std::pair<int, int> thumb = runs[1];
+    ASSERT_GT(runs[2].first - thumb.second, 12) << "no track under the thumb; " << RunsText(runs);
+    ASSERT_TRUE(Click(x, (thumb.second + runs[2].first) / 2));
+    int differ = 0;
+    ASSERT_TRUE(screentest::WaitFor(
+        "the thumb a page down and the view moved",
+        [&] {
+          if (!screen_.ReadScreen(&now)) return false;
+          runs = FaceRuns(now, x, top, bottom);
+          differ = DifferIn(first, now, view);
+          return runs.size() == 3 && runs[1].first > thumb.first && differ > 50;
+        },
+        [&] { return RunsText(runs) + ", " + std::to_string(differ) + " pixels of the view changed"; }));
+    // The thumb, grabbed at its middle, goes back up in steps to the top of the track.
+    const int grab = (runs[1].first + runs[1].second) / 2;
+    ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(x), std::to_string(grab), "mousedown", "1"}));
+    for (int step = 1; step <= 4; ++step)
+      ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(x), std::to_string(grab - (grab - top) * step / 4)}));
+    ASSERT_TRUE(screen_.Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(view.left + 5), std::to_string(view.bottom - 5)}));
+    EXPECT_TRUE(screentest::WaitFor(
+        "the view back at its top after the thumb's drag",
+        [&] {
+          if (!screen_.ReadScreen(&now)) return false;
+          runs = FaceRuns(now, x, top, bottom);
+          differ = DifferIn(first, now, view);
+          return runs.size() == 3 && runs[1] == thumb && differ == 0;
+        },
+        [&] { return RunsText(runs) + ", " + std::to_string(differ) + " pixels of the view differ from the first"; }));
+  }
 
   VirtualScreen screen_;
   nuxtest::TempDir root_;
@@ -278,6 +383,68 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
                                   [&] { return screentest::SendDeleteWindow(screen_.display(), "AstroDict"); }));
   EXPECT_EQ(screentest::WaitProgram(pid_, screentest::kWaitSeconds * 1000), 0) << Output();
   pid_ = -1;
+}
+
+// A person prints the page with the print button (the question stands whole on the screen in
+// front and is answered by a click; the pages stay in the spool folder), and moves the views by
+// their scroll bars' tracks and thumbs: the dictionary's list and the page of a word, then the
+// reference book's tree and a page longer than the window.
+TEST_F(ViewTest, APersonPrintsAndScrollsThePageTheListAndTheTree) {
+  const RECT place{60, 40, 830, 728};
+  const int remembered[4] = {int(place.left), int(place.top), int(place.right), int(place.bottom)};
+  ASSERT_NO_FATAL_FAILURE(Remember(remembered));
+  ASSERT_NO_FATAL_FAILURE(Open(place));
+
+  ASSERT_TRUE(Click(place.left + 392, place.top + 57));
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  std::string box;
+  ASSERT_TRUE(screentest::WaitFor(
+      "the print question on the screen",
+      [&] {
+        for (const char* name : {"Print", "Drucken"})
+          if (screentest::FindWindowNamed(screen_.display(), name, &bx, &by, &bw, &bh)) box = name;
+        return !box.empty();
+      },
+      [&] { return "the program said:\n" + Output(); }));
+  EXPECT_GE(bx, 0);
+  EXPECT_GE(by, 0);
+  EXPECT_LE(bx + bw, 1280);
+  EXPECT_LE(by + bh, 1024);
+  // Its two buttons show on the screen: the box stands in front of the window.
+  std::vector<RECT> buttons;
+  ASSERT_TRUE(screentest::WaitFor(
+      "the question's buttons on the screen",
+      [&] {
+        nux::gdi::Surface shot;
+        buttons = screen_.ReadScreen(&shot) ? screentest::ButtonsIn(shot, RECT{bx, by, bx + bw, by + bh})
+                                            : std::vector<RECT>{};
+        return buttons.size() == 2;
+      },
+      [&] { return std::to_string(buttons.size()) + " buttons"; }));
+  ASSERT_TRUE(Click((buttons[0].left + buttons[0].right) / 2, (buttons[0].top + buttons[0].bottom) / 2));
+  EXPECT_TRUE(screentest::WaitFor(
+      "the question gone and the printed pages in the spool folder",
+      [&] {
+        return !screentest::FindWindowNamed(screen_.display(), box, nullptr, nullptr, nullptr, nullptr) &&
+               std::filesystem::exists(root_.path() + "/spool/job-0001.prn") &&
+               std::filesystem::exists(root_.path() + "/spool/job-0001-p1.png");
+      },
+      [&] { return "the program said:\n" + Output(); }));
+
+  // The dictionary's list of head words, and the page.
+  ScrollBarMovesTheView("the list", place.left + 296, place.top + 103, place.top + 647,
+                        RECT{place.left + 15, place.top + 103, place.left + 291, place.top + 647});
+  CloseAndWait();
+
+  // The reference book on its galaxies page, longer than the window: the page's bar, then the
+  // tree opened at the catalogue's entries, more than it shows at once.
+  ASSERT_NO_FATAL_FAILURE(Open(place, "ID_QBZ_SV like 'recb6'"));
+  ScrollBarMovesTheView("the page", place.left + 743, place.top + 96, place.top + 654,
+                        RECT{place.left + 321, place.top + 97, place.left + 738, place.top + 653});
+  ASSERT_TRUE(Click(place.left + 40, place.top + 166));
+  ScrollBarMovesTheView("the tree", place.left + 296, place.top + 80, place.top + 672,
+                        RECT{place.left + 15, place.top + 80, place.left + 291, place.top + 672});
+  CloseAndWait();
 }
 
 }  // namespace

@@ -301,3 +301,37 @@ TEST_F(TreeViewKeys, TheScrollBarsThumbTrackAndArrowsMoveTheRows) {
   GetScrollInfo(tall, SB_VERT, &si);
   EXPECT_EQ(si.nPos, 40 - page - 1);
 }
+
+// A tree made without WS_VSCROLL gets its bar once its rows outgrow it and loses it when they
+// fit again, as the system's tree manages its own bar; one made with TVS_NOSCROLL never has one.
+TEST_F(TreeViewKeys, TheBarComesWithMoreRowsThanFitAndGoesWhenTheyFit) {
+  for (DWORD extra : {DWORD(0), DWORD(TVS_NOSCROLL)}) {
+    SCOPED_TRACE(extra ? "TVS_NOSCROLL" : "plain");
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | extra, 10, 80, 200, 100, top_, nullptr,
+                                nullptr, nullptr);
+    auto insert = [&](HTREEITEM parent) {
+      TVINSERTSTRUCTW is{};
+      is.hParent = parent;
+      is.hInsertAfter = TVI_LAST;
+      is.item.mask = TVIF_TEXT;
+      is.item.pszText = const_cast<LPWSTR>(u"Zeile");
+      return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&is)));
+    };
+    auto bar = [&] { return (GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL) != 0; };
+    HTREEITEM parent = insert(TVI_ROOT);
+    EXPECT_FALSE(bar());
+    for (int i = 0; i < 30; ++i) insert(parent);
+    EXPECT_FALSE(bar()) << "the children are folded away";
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+    EXPECT_EQ(bar(), extra == 0);
+    if (extra == 0) {
+      SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+      ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
+      EXPECT_EQ(si.nMax, 30);
+      EXPECT_GT(si.nPage, 0u);
+    }
+    SendMessageW(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(parent));
+    EXPECT_FALSE(bar());
+    DestroyWindow(tree);
+  }
+}

@@ -110,6 +110,41 @@ const Page kPages[] = {
      u"<h1>&Auml;quator</h1><p>Der Himmels&auml;quator ist die Projektion des Erd&auml;quators an die Himmelskugel. "
      u"Er teilt den Himmel in eine n&ouml;rdliche und eine s&uuml;dliche H&auml;lfte; die "
      u"<a href=\"dict_ekliptik.htm\">Ekliptik</a> schneidet ihn in den beiden Punkten der Tagundnachtgleiche.</p>"},
+    // More head words, so that the dictionary's list holds more lines than it shows at once.
+    {u"dict15", u"dict", u"dict", u"Mars", u"dict_w15.htm", u"Mars", u"Mars", u"Mars",
+     u"<h1>Mars</h1><p>Der rote Planet mit den Monden Phobos und Deimos.</p>"},
+    {u"dict16", u"dict", u"dict", u"Merkur", u"dict_w16.htm", u"Mercury", u"Merkur", u"Mercure",
+     u"<h1>Merkur</h1><p>Der innerste Planet umrundet die Sonne in 88 Tagen.</p>"},
+    {u"dict17", u"dict", u"dict", u"Venus", u"dict_w17.htm", u"Venus", u"Venus", u"V\u00e9nus",
+     u"<h1>Venus</h1><p>Der hellste Planet, oft Morgen- oder Abendstern genannt.</p>"},
+    {u"dict18", u"dict", u"dict", u"Uranus", u"dict_w18.htm", u"Uranus", u"Uranus", u"Uranus",
+     u"<h1>Uranus</h1><p>Der Eisriese rollt auf seiner Bahn, seine Achse liegt fast in der Ebene.</p>"},
+    {u"dict19", u"dict", u"dict", u"Neptun", u"dict_w19.htm", u"Neptune", u"Neptun", u"Neptune",
+     u"<h1>Neptun</h1><p>Der \u00e4u\u00dferste Planet wurde 1846 nach einer Rechnung gefunden.</p>"},
+    {u"dict20", u"dict", u"dict", u"Pluto", u"dict_w20.htm", u"Pluto", u"Pluto", u"Pluton",
+     u"<h1>Pluto</h1><p>Der Zwergplanet im Kuiperg&uuml;rtel hat einen gro\u00dfen Mond, Charon.</p>"},
+    {u"dict21", u"dict", u"dict", u"Polarstern", u"dict_w21.htm", u"Pole Star", u"Polarstern", u"\u00c9toile polaire",
+     u"<h1>Polarstern</h1><p>Er steht nahe dem Himmelsnordpol und zeigt die Nordrichtung.</p>"},
+    {u"dict22", u"dict", u"dict", u"Meteor", u"dict_w22.htm", u"Meteor", u"Meteor", u"M\u00e9t\u00e9ore",
+     u"<h1>Meteor</h1><p>Eine Sternschnuppe: ein Staubkorn vergl&uuml;ht in der Atmosph&auml;re.</p>"},
+    {u"dict23", u"dict", u"dict", u"Nova", u"dict_w23.htm", u"Nova", u"Nova", u"Nova",
+     u"<h1>Nova</h1><p>Ein Stern leuchtet f&uuml;r Wochen hell auf, wenn Gas auf einen Wei&szlig;en Zwerg f&auml;llt.</p>"},
+    {u"dict24", u"dict", u"dict", u"Pulsar", u"dict_w24.htm", u"Pulsar", u"Pulsar", u"Pulsar",
+     u"<h1>Pulsar</h1><p>Ein rasch rotierender Neutronenstern sendet Pulse wie ein Leuchtturm.</p>"},
+    {u"dict25", u"dict", u"dict", u"Quasar", u"dict_w25.htm", u"Quasar", u"Quasar", u"Quasar",
+     u"<h1>Quasar</h1><p>Der helle Kern einer fernen Galaxie.</p>"},
+    {u"dict26", u"dict", u"dict", u"Roter Riese", u"dict_w26.htm", u"Red giant", u"Roter Riese", u"G\u00e9ante rouge",
+     u"<h1>Roter Riese</h1><p>Ein alter Stern, aufgebl&auml;ht auf ein Vielfaches seiner Gr&ouml;&szlig;e.</p>"},
+    {u"dict27", u"dict", u"dict", u"Supernova", u"dict_w27.htm", u"Supernova", u"Supernova", u"Supernova",
+     u"<h1>Supernova</h1><p>Die Explosion eines massereichen Sterns am Ende seines Lebens.</p>"},
+    {u"dict28", u"dict", u"dict", u"Tierkreis", u"dict_w28.htm", u"Zodiac", u"Tierkreis", u"Zodiaque",
+     u"<h1>Tierkreis</h1><p>Die zw&ouml;lf Sternbilder entlang der Ekliptik.</p>"},
+    {u"dict29", u"dict", u"dict", u"Vega", u"dict_w29.htm", u"Vega", u"Vega", u"V\u00e9ga",
+     u"<h1>Vega</h1><p>Der Hauptstern der Leier, einer der hellsten Sterne des Sommers.</p>"},
+    {u"dict30", u"dict", u"dict", u"Zenit", u"dict_w30.htm", u"Zenith", u"Zenit", u"Z\u00e9nith",
+     u"<h1>Zenit</h1><p>Der Punkt des Himmels senkrecht &uuml;ber dem Beobachter.</p>"},
+    {u"dict31", u"dict", u"dict", u"Wei\u00dfer Zwerg", u"dict_w31.htm", u"White dwarf", u"Wei\u00dfer Zwerg", u"Naine blanche",
+     u"<h1>Wei&szlig;er Zwerg</h1><p>Der ausgebrannte Kern eines sonnen&auml;hnlichen Sterns.</p>"},
     {u"dctb1", u"dctb", u"dict", u"Die hellsten Sterne", u"dctb_hellste.htm", nullptr, nullptr, nullptr,
      u"<h1>Die hellsten Sterne</h1><table><tr><th>Stern</th><th>mag</th></tr>"
      u"<tr><td><a href=\"dict_sirius.htm\">Sirius</a></td><td>-1,46</td></tr>"
@@ -165,13 +200,46 @@ const Page kPages[] = {
      u"<a href=\"SVID,NCMT2\">Hale-Bopp</a> erst nach Jahrtausenden.</p>"},
     {u"recb6", u"recb", u"recb", u"Galaxien", u"rb_galaxien.htm", nullptr, nullptr, nullptr,
      u"<h1>Galaxien</h1><p>Galaxien sind Sternsysteme aus Milliarden von Sternen. Die n&auml;chste gro&szlig;e "
-     u"ist die <a href=\"dict_m31.htm\">Andromedagalaxie</a>.</p>"},
+     u"ist die <a href=\"dict_m31.htm\">Andromedagalaxie</a>.</p>"
+     // A page longer than the window, so that its scroll bar has something to move.
+     u"<h2>Aus dem Messier-Katalog</h2><table><tr><th>Nummer</th><th>Name</th><th>Art</th></tr>"
+     u"<tr><td>M1</td><td>Krebsnebel</td><td>Supernova-Rest</td></tr>"
+     u"<tr><td>M2</td><td></td><td>Kugelsternhaufen</td></tr>"
+     u"<tr><td>M3</td><td></td><td>Kugelsternhaufen</td></tr>"
+     u"<tr><td>M4</td><td></td><td>Kugelsternhaufen</td></tr>"
+     u"<tr><td>M8</td><td>Lagunennebel</td><td>Emissionsnebel</td></tr>"
+     u"<tr><td>M11</td><td>Wildentenhaufen</td><td>Offener Sternhaufen</td></tr>"
+     u"<tr><td>M13</td><td>Herkuleshaufen</td><td>Kugelsternhaufen</td></tr>"
+     u"<tr><td>M16</td><td>Adlernebel</td><td>Emissionsnebel</td></tr>"
+     u"<tr><td>M17</td><td>Omeganebel</td><td>Emissionsnebel</td></tr>"
+     u"<tr><td>M20</td><td>Trifidnebel</td><td>Emissionsnebel</td></tr>"
+     u"<tr><td>M22</td><td></td><td>Kugelsternhaufen</td></tr>"
+     u"<tr><td>M27</td><td>Hantelnebel</td><td>Planetarischer Nebel</td></tr>"
+     u"<tr><td>M31</td><td>Andromedagalaxie</td><td>Spiralgalaxie</td></tr>"
+     u"<tr><td>M33</td><td>Dreiecksgalaxie</td><td>Spiralgalaxie</td></tr>"
+     u"<tr><td>M35</td><td></td><td>Offener Sternhaufen</td></tr>"
+     u"<tr><td>M42</td><td>Orionnebel</td><td>Emissionsnebel</td></tr>"
+     u"<tr><td>M44</td><td>Praesepe</td><td>Offener Sternhaufen</td></tr>"
+     u"<tr><td>M45</td><td>Plejaden</td><td>Offener Sternhaufen</td></tr>"
+     u"<tr><td>M51</td><td>Whirlpool-Galaxie</td><td>Spiralgalaxie</td></tr>"
+     u"<tr><td>M57</td><td>Ringnebel</td><td>Planetarischer Nebel</td></tr>"
+     u"<tr><td>M63</td><td>Sonnenblumengalaxie</td><td>Spiralgalaxie</td></tr>"
+     u"<tr><td>M64</td><td>Black-Eye-Galaxie</td><td>Spiralgalaxie</td></tr>"
+     u"<tr><td>M81</td><td>Bodes Galaxie</td><td>Spiralgalaxie</td></tr>"
+     u"<tr><td>M82</td><td>Zigarrengalaxie</td><td>Irregul&auml;re Galaxie</td></tr>"
+     u"<tr><td>M87</td><td>Virgo A</td><td>Elliptische Galaxie</td></tr>"
+     u"<tr><td>M97</td><td>Eulennebel</td><td>Planetarischer Nebel</td></tr>"
+     u"<tr><td>M101</td><td>Feuerradgalaxie</td><td>Spiralgalaxie</td></tr>"
+     u"<tr><td>M104</td><td>Sombrerogalaxie</td><td>Spiralgalaxie</td></tr>"
+     u"<tr><td>M110</td><td></td><td>Elliptische Galaxie</td></tr>"
+     u"</table><p>Die Liste endet mit M110, einem Begleiter der Andromedagalaxie.</p>"},
     {u"recb7", u"recb", u"recb", u"Sternentwicklung", u"rb_sternentwicklung.htm", nullptr, nullptr, nullptr,
      u"<h1>Sternentwicklung</h1><p>Sterne entstehen in Gasnebeln wie dem <a href=\"dict_m42.htm\">Orionnebel</a>, "
      u"leben auf der Hauptreihe und enden als Wei&szlig;e Zwerge, Neutronensterne oder Schwarze L&ouml;cher.</p>"},
     {u"recb8", u"rbpg", u"recb", u"Der Messier-Katalog", u"rb_messier.htm", nullptr, nullptr, nullptr,
      u"<h1>Der Messier-Katalog</h1><p>Charles Messier verzeichnete 110 Nebel und Sternhaufen, darunter "
      u"<a href=\"SVID,NDSO31\">M31</a>, <a href=\"SVID,NDSO42\">M42</a> und <a href=\"SVID,NDSO45\">M45</a>.</p>"},
+
     // The help.
     {u"help1", u"hlpw", u"help", u"Erste Schritte", u"help_start.htm", nullptr, nullptr, nullptr,
      u"<h1>Erste Schritte</h1><p>Das Nachschlagewerk &ouml;ffnet sich &uuml;ber das Objektmen&uuml; eines "
@@ -251,6 +319,48 @@ const NavItem kBookTree[] = {
     {4, 0, u"Sonnensystem", u"recb3"},     {5, 4, u"Die Planeten", u"recb4"},   {6, 4, u"Kometen", u"recb5"},
     {7, 0, u"Sterne und Galaxien", u"recb6"}, {8, 7, u"Sternentwicklung", u"recb7"}, {9, 7, u"Galaxien", u"recb6"},
     {10, 7, u"Der Messier-Katalog", u"recb8"},
+    // The catalogue's entries: more lines than the tree shows at once.
+    {11, 10, u"M1 Krebsnebel", u"recb8"},
+    {12, 10, u"M2", u"recb8"},
+    {13, 10, u"M3", u"recb8"},
+    {14, 10, u"M4", u"recb8"},
+    {15, 10, u"M8 Lagunennebel", u"recb8"},
+    {16, 10, u"M11 Wildentenhaufen", u"recb8"},
+    {17, 10, u"M13 Herkuleshaufen", u"recb8"},
+    {18, 10, u"M16 Adlernebel", u"recb8"},
+    {19, 10, u"M17 Omeganebel", u"recb8"},
+    {20, 10, u"M20 Trifidnebel", u"recb8"},
+    {21, 10, u"M22", u"recb8"},
+    {22, 10, u"M27 Hantelnebel", u"recb8"},
+    {23, 10, u"M31 Andromedagalaxie", u"recb8"},
+    {24, 10, u"M33 Dreiecksgalaxie", u"recb8"},
+    {25, 10, u"M35", u"recb8"},
+    {26, 10, u"M42 Orionnebel", u"recb8"},
+    {27, 10, u"M44 Praesepe", u"recb8"},
+    {28, 10, u"M45 Plejaden", u"recb8"},
+    {29, 10, u"M51 Whirlpool-Galaxie", u"recb8"},
+    {30, 10, u"M57 Ringnebel", u"recb8"},
+    {31, 10, u"M63 Sonnenblumengalaxie", u"recb8"},
+    {32, 10, u"M64 Black-Eye-Galaxie", u"recb8"},
+    {33, 10, u"M81 Bodes Galaxie", u"recb8"},
+    {34, 10, u"M82 Zigarrengalaxie", u"recb8"},
+    {35, 10, u"M87 Virgo A", u"recb8"},
+    {36, 10, u"M97 Eulennebel", u"recb8"},
+    {37, 10, u"M101 Feuerradgalaxie", u"recb8"},
+    {38, 10, u"M104 Sombrerogalaxie", u"recb8"},
+    {39, 10, u"M110", u"recb8"},
+    {40, 10, u"M5", u"recb8"},
+    {41, 10, u"M6", u"recb8"},
+    {42, 10, u"M7", u"recb8"},
+    {43, 10, u"M10", u"recb8"},
+    {44, 10, u"M12", u"recb8"},
+    {45, 10, u"M15", u"recb8"},
+    {46, 10, u"M19", u"recb8"},
+    {47, 10, u"M21", u"recb8"},
+    {48, 10, u"M23", u"recb8"},
+    {49, 10, u"M24", u"recb8"},
+    {50, 10, u"M25", u"recb8"},
+    {51, 10, u"M26", u"recb8"},
 };
 
 std::u16string Quoted(const char16_t* text) {
