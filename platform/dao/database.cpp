@@ -254,6 +254,7 @@ sqlite3_stmt* DatabaseImpl::PrepareOnce(const std::string& sql) {
 void DatabaseImpl::Exec(const std::string& sql) {
   // Transaction statements (a rollback undoes writes) count as writes here.
   BeforeWrite();
+  ReleaseRead();
   sqlite3_stmt* s = PrepareOnce(sql);
   int rc = sqlite3_step(s);
   sqlite3_finalize(s);
@@ -479,6 +480,7 @@ void DatabaseImpl::Close() {
   fieldLists.clear();
   fieldsGeneration = NextGeneration();
   if (db) {
+    ReleaseRead();
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     db = nullptr;

@@ -99,6 +99,19 @@ struct DatabaseImpl {
   // connection first reads the rest of them, so that each one's set stays the one its query
   // selected when it was opened.
   std::vector<RecordsetImpl*> pendingKeysets;
+  // A database opened read-only and exclusively changes under no one: its reads share one
+  // read transaction, held from the first look-up until a statement of Exec (a transaction of
+  // the caller's own) or Close, instead of each statement beginning and ending its own.
+  bool readHeld = false;
+  void HoldRead() {
+    if (readHeld || !readOnly || !exclusive || !db || !sqlite3_get_autocommit(db)) return;
+    readHeld = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  void ReleaseRead() {
+    if (!readHeld) return;
+    readHeld = false;
+    if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
   void BeforeWrite() {
     while (!pendingKeysets.empty()) CompleteKeys(*pendingKeysets.back(), true);
   }

@@ -355,6 +355,7 @@ struct RecordsetImpl {
     PreparedForms& forms = Forms();
     sqlite3_stmt* s =
         db->PrepareKept(withColumns ? statement->keysWithColumnsSql : statement->sql, forms.keys, forms.keysGeneration);
+    db->HoldRead();
     std::string utf8[2];
     BindLiterals(s, params, utf8, 2);
     int rc;

@@ -395,6 +395,30 @@ TEST_F(ExclusiveStore, LookUpKeepsItsSetThroughWrites) {
   EXPECT_EQ(own.GetRecordCount(), 2);
 }
 
+// Read-only and exclusive (as the library opens its content): look-ups share one read
+// transaction, which gives way to the caller's own transactions and ends with Close.
+TEST_F(ExclusiveStore, ReadOnlyLookUpsAndTransactions) {
+  db_.Close();
+  db_.Open(path_.c_str(), TRUE, TRUE);
+  auto lookUp = [&](long mid) {
+    CDaoRecordset rs(&db_);
+    rs.Open(dbOpenDynaset, CStringW(nux::Format(u"SELECT * FROM Bookmark WHERE MID = %d", int(mid)).c_str()), 0);
+    return rs.IsEOF() ? -1L : rs.GetFieldValue(u"PID").lVal;
+  };
+  EXPECT_EQ(lookUp(1), 7);
+  db_.BeginTrans();
+  EXPECT_EQ(lookUp(2), 8);
+  db_.CommitTrans();
+  EXPECT_EQ(lookUp(3), 7);
+  EXPECT_NE(Catch([&] { db_.CommitTrans(); }).code, 0);  // no transaction of the caller's
+  EXPECT_EQ(lookUp(99), -1);
+  db_.Close();
+  CDaoDatabase again;
+  again.Open(path_.c_str(), TRUE, FALSE);
+  again.Execute(u"DELETE FROM Bookmark WHERE MID = 1");
+  again.Close();
+}
+
 TEST(FieldValues, EveryFieldTypeReadsAsItsVariantType) {
   nuxtest::TempDir dir;
   std::u16string path = daotest::Win(dir.path() + "/types.mdb");
