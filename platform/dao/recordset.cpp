@@ -276,10 +276,8 @@ struct RecordsetImpl {
   long pos = -1;
   bool currentDeleted = false;
   std::shared_ptr<const std::vector<FieldDesc>> fieldList;
-  const std::vector<FieldDesc>& Fields() const {
-    static const std::vector<FieldDesc> none;
-    return fieldList ? *fieldList : none;
-  }
+  static inline const std::vector<FieldDesc> kNoFields;
+  const std::vector<FieldDesc>& Fields() const { return fieldList ? *fieldList : kNoFields; }
   std::vector<COleVariant> values;
   short editMode = dbEditNone;
   std::map<int, COleVariant> edits;  // by table column
