@@ -1455,7 +1455,14 @@ bool LikeMatch(std::u16string_view value, std::u16string_view pattern) {
 }
 
 bool LikeLiteral(std::u16string_view pattern, std::u16string& literal) {
-  if (pattern.find_first_of(u"*?#[") == std::u16string_view::npos) {
+  bool plain = true;
+  for (char16_t c : pattern) {
+    if (c == u'*' || c == u'?' || c == u'#' || c == u'[') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
     literal.assign(pattern);
     return true;
   }

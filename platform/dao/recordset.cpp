@@ -106,6 +106,18 @@ void CopyValue(VARIANT& out, const VARIANT& from) {
   if (VariantCopy(&out, &from) != S_OK) AfxThrowMemoryException();
 }
 
+// A field's value as a recordset keeps it: plain values are cleared and copied as bytes.
+struct FieldValue : VARIANT {
+  FieldValue() { std::memset(static_cast<VARIANT*>(this), 0, sizeof(VARIANT)); }
+  FieldValue(const FieldValue& other) : FieldValue() { CopyValue(*this, other); }
+  FieldValue& operator=(const FieldValue& other) {
+    CopyValue(*this, other);
+    return *this;
+  }
+  ~FieldValue() { ClearValue(*this); }
+  void Clear() { ClearValue(*this); }
+};
+
 }  // namespace
 
 void ReadColumn(sqlite3_stmt* s, int column, const DeclInfo& decl, VARIANT& out) {
@@ -278,7 +290,7 @@ struct RecordsetImpl {
   std::shared_ptr<const std::vector<FieldDesc>> fieldList;
   static inline const std::vector<FieldDesc> kNoFields;
   const std::vector<FieldDesc>& Fields() const { return fieldList ? *fieldList : kNoFields; }
-  std::vector<COleVariant> values;
+  std::vector<FieldValue> values;
   short editMode = dbEditNone;
   std::map<int, COleVariant> edits;  // by table column
   int64_t newKey = 0;
@@ -424,7 +436,7 @@ struct RecordsetImpl {
   // Records read ahead by a forward scan: the keys they were read for, their values (none for
   // a record found gone), from position `aheadFirst`, valid while nothing is written.
   std::vector<int64_t> aheadKeys;
-  std::vector<std::vector<COleVariant>> aheadValues;
+  std::vector<std::vector<FieldValue>> aheadValues;
   std::vector<bool> aheadFound;
   long aheadFirst = -1;
   uint64_t aheadAt = 0;
@@ -455,7 +467,7 @@ struct RecordsetImpl {
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       auto it = slot.find(sqlite3_column_int64(s, 0));
       if (it == slot.end()) continue;
-      std::vector<COleVariant>& row = aheadValues[it->second];
+      std::vector<FieldValue>& row = aheadValues[it->second];
       row.resize(list.size());
       for (size_t i = 0; i < list.size(); ++i) ReadColumn(s, int(i) + 1, list[i].decl, row[i]);
       aheadFound[it->second] = true;
@@ -594,7 +606,8 @@ struct RecordsetImpl {
       }
       return;
     }
-    CheckCurrent();
+    if (currentDeleted) ThrowJet(kErrRecordDeleted, u"Record is deleted.");
+    if (!HasCurrent()) ThrowJet(kErrNoCurrentRecord, u"No current record.");
     CopyValue(out, values[size_t(index)]);
   }
 
