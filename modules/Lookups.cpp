@@ -11,9 +11,9 @@
 
 namespace {
 
-// A number column, read as a plain variant: NULL (or anything that is not a number) gives 0.
-int ReadNumber(CDaoRecordset& rs, LPCWSTR column) {
-  COleVariant value;
+// A number column, read as a plain variant (`value` is the caller's, reused from one column to
+// the next): NULL (or anything that is not a number) gives 0.
+int ReadNumber(CDaoRecordset& rs, LPCWSTR column, COleVariant& value) {
   rs.GetFieldValue(column, value);
   switch (value.vt) {
     case VT_I4:
@@ -62,7 +62,8 @@ bool ReadLookup(const CString& id, CString* pKind, int* numbers[5]) {
       rs.GetFieldValue(u"SV_TypeId_Lookup", kind);
       if (kind.m_value.vt != VT_NULL) *pKind = kind.ToString();
     }
-    for (int i = 0; i < 5; ++i) *numbers[i] = ReadNumber(rs, kColumns[i]);
+    COleVariant value;
+    for (int i = 0; i < 5; ++i) *numbers[i] = ReadNumber(rs, kColumns[i], value);
     rs.Close();
   } catch (CException* e) {
     ReportException(e, u"NUXSV_GetLookupTableRef");

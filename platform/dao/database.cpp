@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -129,7 +130,8 @@ std::u16string Lower(std::u16string_view s) {
 
 bool SameName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
-  if (a == b) return true;  // names are mostly written as the database spells them
+  // Names are mostly written as the database spells them.
+  if (std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0) return true;
   for (size_t i = 0; i < a.size(); ++i) {
     if (nux::LowerAscii(a[i]) != nux::LowerAscii(b[i])) return false;
   }
@@ -213,6 +215,7 @@ sqlite3_stmt* DatabaseImpl::Prepare(const std::string& sql, bool forCriteria) {
   if (it != statements.end()) {
     sqlite3_reset(it->second);
     sqlite3_clear_bindings(it->second);
+    if (!pendingKeysets.empty() && !sqlite3_stmt_readonly(it->second)) BeforeWrite();
     return it->second;
   }
   // Each distinct text of a search or a seek is a new statement: keep the cache bounded.
@@ -224,6 +227,8 @@ sqlite3_stmt* DatabaseImpl::Prepare(const std::string& sql, bool forCriteria) {
     Fail(rc, forCriteria);
   }
   statements.emplace(sql, s);
+  // Completing a keyset prepares nothing of the cache: s stays valid.
+  if (!pendingKeysets.empty() && !sqlite3_stmt_readonly(s)) BeforeWrite();
   return s;
 }
 
@@ -235,10 +240,21 @@ sqlite3_stmt* DatabaseImpl::PrepareOnce(const std::string& sql) {
     sqlite3_finalize(s);
     Fail(rc);
   }
+  if (!pendingKeysets.empty() && !sqlite3_stmt_readonly(s)) {
+    try {
+      BeforeWrite();
+    } catch (...) {
+      sqlite3_finalize(s);
+      throw;
+    }
+  }
   return s;
 }
 
 void DatabaseImpl::Exec(const std::string& sql) {
+  // Transaction statements (a rollback undoes writes) count as writes here.
+  BeforeWrite();
+  ReleaseRead();
   sqlite3_stmt* s = PrepareOnce(sql);
   int rc = sqlite3_step(s);
   sqlite3_finalize(s);
@@ -251,16 +267,18 @@ DatabaseImpl::Prepared DatabaseImpl::TranslateCached(std::u16string_view jetSql)
   std::vector<std::u16string> values;
   // The same text around one string, which holds no quote: the same shape, when the string can
   // be used as a pattern in the same way.
+  auto sameChars = [](const char16_t* a, const std::u16string& b) {
+    return std::memcmp(a, b.data(), b.size() * sizeof(char16_t)) == 0;
+  };
   for (const OneStringShape& known : oneStringShapes) {
     const size_t around = known.prefix.size() + known.suffix.size();
-    if (jetSql.size() < around || jetSql.substr(0, known.prefix.size()) != known.prefix ||
-        jetSql.substr(jetSql.size() - known.suffix.size()) != known.suffix) {
+    if (jetSql.size() < around || !sameChars(jetSql.data(), known.prefix) ||
+        !sameChars(jetSql.data() + jetSql.size() - known.suffix.size(), known.suffix)) {
       continue;
     }
     std::u16string_view text = jetSql.substr(known.prefix.size(), jetSql.size() - around);
     if (text.find(known.quote) != std::u16string_view::npos || PatternMark(text) != known.mark) continue;
-    values.emplace_back(text);
-    return {known.statement, ReuseParams(*known.statement, values)};
+    return {known.statement, ReuseParams(*known.statement, &text, 1)};
   }
   values.reserve(4);
   StringSpan span;
@@ -298,6 +316,51 @@ DatabaseImpl::Prepared DatabaseImpl::TranslateCached(std::u16string_view jetSql)
     translations.emplace(std::move(key), st);
   }
   return {st, st->params};
+}
+
+void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params, std::string* utf8, size_t utf8Count) {
+  // A text bound in the database's own encoding is not converted again for every comparison.
+  for (size_t i = 0; i < params.size(); ++i) {
+    const Literal& l = params[i];
+    if (l.kind != Literal::Text || i >= utf8Count) continue;
+    std::string& out = utf8[i];
+    out.clear();
+    bool simple = true;
+    for (char16_t c : l.text) {
+      if (c < 0x80) {
+        out.push_back(char(c));
+      } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+      } else if (c < 0xD800 || c >= 0xE000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+      } else {
+        simple = false;  // surrogates: left to the database's own conversion
+        break;
+      }
+    }
+    if (!simple) {
+      sqlite3_bind_text16(s, kFirstLiteralParam + int(i), l.text.data(), int(l.text.size() * 2), SQLITE_STATIC);
+    } else {
+      sqlite3_bind_text(s, kFirstLiteralParam + int(i), out.data(), int(out.size()), SQLITE_STATIC);
+    }
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (params[i].kind == Literal::Text && i < utf8Count) continue;
+    BindLiterals(s, params, i);
+  }
+}
+
+void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params, size_t only) {
+  const Literal& l = params[only];
+  const int index = kFirstLiteralParam + int(only);
+  switch (l.kind) {
+    case Literal::Text: sqlite3_bind_text16(s, index, l.text.data(), int(l.text.size() * 2), SQLITE_STATIC); break;
+    case Literal::Integer: sqlite3_bind_int64(s, index, l.integer); break;
+    case Literal::Real: sqlite3_bind_double(s, index, l.real); break;
+  }
 }
 
 void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params) {
@@ -378,16 +441,24 @@ std::shared_ptr<const TableSchema> DatabaseImpl::Schema(std::u16string_view tabl
 }
 
 void DatabaseImpl::SchemaChanged() {
+  BeforeWrite();
   ++writeCount;
   schemas.clear();
   lastSchema.reset();
   fieldLists.clear();
+  fieldsGeneration = NextGeneration();
   FinalizeStatements();
 }
 
 void DatabaseImpl::FinalizeStatements() {
   for (auto& entry : statements) sqlite3_finalize(entry.second);
   statements.clear();
+  statementsGeneration = NextGeneration();
+}
+
+uint64_t NextGeneration() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1);
 }
 
 void DatabaseImpl::Close() {
@@ -407,7 +478,9 @@ void DatabaseImpl::Close() {
   schemas.clear();
   lastSchema.reset();
   fieldLists.clear();
+  fieldsGeneration = NextGeneration();
   if (db) {
+    ReleaseRead();
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     db = nullptr;

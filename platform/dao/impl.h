@@ -37,10 +37,29 @@ struct FieldDesc {
   std::u16string name;
   DeclInfo decl;
   int tableColumn = -1;
+  bool sharedName = false;  // another field of the recordset has the same name (without case)
+};
+
+// A number no generation of any database's caches had before: what was kept under an older
+// one is stale.
+uint64_t NextGeneration();
+
+// Kept with a translated Select: its prepared row-id query and its recordset's fields, valid
+// while the database's generations are the ones they were made in.
+struct PreparedForms {
+  sqlite3_stmt* keys = nullptr;  // owned by the database's statement cache
+  uint64_t keysGeneration = 0;
+  std::shared_ptr<const std::vector<FieldDesc>> fields;
+  uint64_t fieldsGeneration = 0;
 };
 
 // The name of the table that holds the password hash; it is not one of the user's tables.
 inline constexpr const char* kAccessTable = "MSysAccess";
+
+struct RecordsetImpl;
+// Reads the rest of a recordset's row ids when only its first was read (see RecordsetImpl);
+// `uncached` while a statement of the cache is being handed out.
+void CompleteKeys(RecordsetImpl& recordset, bool uncached);
 
 struct DatabaseImpl {
   CDaoDatabase* owner = nullptr;
@@ -56,6 +75,8 @@ struct DatabaseImpl {
   long recordsAffected = 0;
   uint64_t writeCount = 0;  // every write through the layer counts; read values older than it are read again
   std::unordered_map<std::string, sqlite3_stmt*> statements;
+  uint64_t statementsGeneration = NextGeneration();  // renewed when the statements are finalized
+  uint64_t fieldsGeneration = NextGeneration();      // renewed when fieldLists is emptied
   std::unordered_map<std::u16string, std::shared_ptr<const Statement>> translations;
   std::unordered_map<std::u16string, std::shared_ptr<const Statement>> shapes;  // by ShapeOf
   // Statements whose one value is a string, known by the text around that string, so that
@@ -74,6 +95,26 @@ struct DatabaseImpl {
   std::shared_ptr<const TableSchema> lastSchema;  // the one Schema returned last, while schemas holds it
   std::unordered_map<std::string, std::shared_ptr<const std::vector<FieldDesc>>> fieldLists;  // by row query
   std::vector<CDaoRecordset*> recordsets;  // the open ones, in no order
+  // Open recordsets that have read only the first of their row ids. Every write on the
+  // connection first reads the rest of them, so that each one's set stays the one its query
+  // selected when it was opened.
+  std::vector<RecordsetImpl*> pendingKeysets;
+  // A database opened read-only and exclusively changes under no one: its reads share one
+  // read transaction, held from the first look-up until a statement of Exec (a transaction of
+  // the caller's own) or Close, instead of each statement beginning and ending its own.
+  bool readHeld = false;
+  void HoldRead() {
+    if (readHeld || !readOnly || !exclusive || !db || !sqlite3_get_autocommit(db)) return;
+    readHeld = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  void ReleaseRead() {
+    if (!readHeld) return;
+    readHeld = false;
+    if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  void BeforeWrite() {
+    while (!pendingKeysets.empty()) CompleteKeys(*pendingKeysets.back(), true);
+  }
   std::set<CDaoTableDef*> tableDefs;
 
   bool IsOpen() const { return db != nullptr; }
@@ -84,6 +125,17 @@ struct DatabaseImpl {
   // Prepare: the cache may be emptied when it grows. `forCriteria` reports unknown names as a
   // Find criteria's error.
   sqlite3_stmt* Prepare(const std::string& sql, bool forCriteria = false);
+  // Prepare for a statement kept in `slot` too: while the cache holds it, it is found there
+  // without looking its text up.
+  sqlite3_stmt* PrepareKept(const std::string& sql, sqlite3_stmt*& slot, uint64_t& generation) {
+    if (slot && generation == statementsGeneration && db) {
+      sqlite3_reset(slot);  // its bindings were cleared by the one who used it last
+      return slot;
+    }
+    slot = Prepare(sql);
+    generation = statementsGeneration;
+    return slot;
+  }
   // A statement that is not cached (data definition); finalize it.
   sqlite3_stmt* PrepareOnce(const std::string& sql);
   // A translated statement and the values to bind to it.
@@ -128,6 +180,10 @@ auto Guard(const CDaoDatabase* database, F&& body) -> decltype(body()) {
 
 // Binds the values of a statement's text to its parameters ?1, ?2 ...
 void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params);
+void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params, size_t only);
+// The same, with the first `utf8Count` texts bound as UTF-8 from `utf8`, which must outlive
+// the bindings.
+void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params, std::string* utf8, size_t utf8Count);
 
 // Values between SQLite and VARIANTs.
 void ReadColumn(sqlite3_stmt* s, int column, const DeclInfo& decl, VARIANT& out);

@@ -1099,6 +1099,15 @@ Statement Translate(std::u16string_view jetSql) {
 // each token followed by a blank. It is made in one pass without building the tokens: the
 // look-ups shape their text at every call.
 char16_t PatternMark(std::u16string_view text) {
+  // Most values are plain text: no character that makes a pattern.
+  bool plain = true;
+  for (char16_t c : text) {
+    if (c == u'*' || c == u'?' || c == u'#' || c == u'[') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return u'L';
   std::u16string scratch;
   return LikeLiteral(text, scratch) ? u'L' : PrefixPattern(text, scratch) ? u'P' : u'W';
 }
@@ -1165,24 +1174,29 @@ std::u16string ShapeOf(std::u16string_view s, std::vector<std::u16string>& value
 }
 
 std::vector<Literal> ReuseParams(const Statement& model, const std::vector<std::u16string>& values) {
+  std::vector<std::u16string_view> views(values.begin(), values.end());
+  return ReuseParams(model, views.data(), views.size());
+}
+
+std::vector<Literal> ReuseParams(const Statement& model, const std::u16string_view* values, size_t count) {
   std::vector<Literal> params = model.params;
   for (Literal& l : params) {
-    const std::u16string& text = values.at(size_t(l.source));
+    if (l.source < 0 || size_t(l.source) >= count) throw std::out_of_range("ReuseParams: no such value");
+    const std::u16string_view text = values[l.source];
     std::u16string derived;
     switch (l.use) {
       case Literal::AsWritten:
         if (l.kind == Literal::Text) {
           l.text = text;
         } else {
-          Literal n = NumberValue(text);
+          Literal n = NumberValue(std::u16string(text));
           l.kind = n.kind;
           l.integer = n.integer;
           l.real = n.real;
         }
         break;
       case Literal::PatternText:
-        LikeLiteral(text, derived);
-        l.text = derived;
+        LikeLiteral(text, l.text);
         break;
       case Literal::PatternPrefix:
         PrefixPattern(text, derived);
@@ -1445,7 +1459,14 @@ bool LikeMatch(std::u16string_view value, std::u16string_view pattern) {
 bool ParseDateText(std::u16string_view text, double& out) { return ParseDateLiteral(text, out); }
 
 bool LikeLiteral(std::u16string_view pattern, std::u16string& literal) {
-  if (pattern.find_first_of(u"*?#[") == std::u16string_view::npos) {
+  bool plain = true;
+  for (char16_t c : pattern) {
+    if (c == u'*' || c == u'?' || c == u'#' || c == u'[') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
     literal.assign(pattern);
     return true;
   }

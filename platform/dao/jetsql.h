@@ -99,6 +99,8 @@ struct Literal {
 inline constexpr int kFirstLiteralParam = 1;
 inline constexpr int kReadAhead = 64;
 
+struct PreparedForms;  // what the database layer keeps with a statement it has run
+
 struct Statement {
   enum Kind { Select, Insert, Update, Delete, CreateTable, CreateIndex, DropTable, DropIndex };
   Kind kind = Select;
@@ -120,6 +122,9 @@ struct Statement {
   std::string writeWhere;  // Update: its " WHERE ..." clause
   std::vector<Literal> params;    // of `sql`
   bool reusable = false;          // every value is a parameter that comes from the text
+  // Filled by the database that translated the statement, so that running it again looks
+  // nothing up by its text.
+  mutable std::shared_ptr<PreparedForms> prepared;
   bool Writes() const { return kind != Select; }
 };
 
@@ -142,6 +147,7 @@ std::u16string ShapeOf(std::u16string_view jetSql, std::vector<std::u16string>& 
 char16_t PatternMark(std::u16string_view text);
 // The parameters of `model` (a reusable statement) for the values of another text of its shape.
 std::vector<Literal> ReuseParams(const Statement& model, const std::vector<std::u16string>& values);
+std::vector<Literal> ReuseParams(const Statement& model, const std::u16string_view* values, size_t count);
 
 // The SQL of an Insert or Update whose every value passes through `check` (the name of an SQL
 // function taking the value and its column's declaration) when its column's declaration is

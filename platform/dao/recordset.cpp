@@ -74,10 +74,54 @@ BSTR TextOf(sqlite3_stmt* s, int column) {
   return b;
 }
 
+// Whether a value owns nothing (no string, array or object): it is cleared and copied as the
+// bytes it is, without the general conversion routines.
+bool Plain(VARTYPE vt) {
+  return vt <= VT_DATE || vt == VT_ERROR || vt == VT_BOOL || vt == VT_DECIMAL || (vt >= VT_I1 && vt <= VT_UINT);
+}
+
+void ClearValue(VARIANT& v) {
+  if (Plain(v.vt)) {
+    std::memset(&v, 0, sizeof v);
+  } else {
+    VariantClear(&v);
+  }
+}
+
+void CopyValue(VARIANT& out, const VARIANT& from) {
+  if (&out == &from) return;
+  if (Plain(from.vt)) {
+    ClearValue(out);
+    out = from;
+    return;
+  }
+  if (from.vt == VT_BSTR) {
+    BSTR copy = from.bstrVal ? SysAllocStringLen(from.bstrVal, SysStringLen(from.bstrVal)) : nullptr;
+    if (from.bstrVal && !copy) AfxThrowMemoryException();
+    ClearValue(out);
+    out.vt = VT_BSTR;
+    out.bstrVal = copy;
+    return;
+  }
+  if (VariantCopy(&out, &from) != S_OK) AfxThrowMemoryException();
+}
+
+// A field's value as a recordset keeps it: plain values are cleared and copied as bytes.
+struct FieldValue : VARIANT {
+  FieldValue() { std::memset(static_cast<VARIANT*>(this), 0, sizeof(VARIANT)); }
+  FieldValue(const FieldValue& other) : FieldValue() { CopyValue(*this, other); }
+  FieldValue& operator=(const FieldValue& other) {
+    CopyValue(*this, other);
+    return *this;
+  }
+  ~FieldValue() { ClearValue(*this); }
+  void Clear() { ClearValue(*this); }
+};
+
 }  // namespace
 
 void ReadColumn(sqlite3_stmt* s, int column, const DeclInfo& decl, VARIANT& out) {
-  VariantClear(&out);
+  ClearValue(out);
   int storage = sqlite3_column_type(s, column);
   if (storage == SQLITE_NULL) {
     out.vt = VT_NULL;
@@ -253,11 +297,9 @@ struct RecordsetImpl {
   long pos = -1;
   bool currentDeleted = false;
   std::shared_ptr<const std::vector<FieldDesc>> fieldList;
-  const std::vector<FieldDesc>& Fields() const {
-    static const std::vector<FieldDesc> none;
-    return fieldList ? *fieldList : none;
-  }
-  std::vector<COleVariant> values;
+  static inline const std::vector<FieldDesc> kNoFields;
+  const std::vector<FieldDesc>& Fields() const { return fieldList ? *fieldList : kNoFields; }
+  std::vector<FieldValue> values;
   short editMode = dbEditNone;
   std::map<int, COleVariant> edits;  // by table column
   int64_t newKey = 0;
@@ -279,14 +321,62 @@ struct RecordsetImpl {
     if (type == dbOpenSnapshot) ThrowJet(kErrReadOnly, u"Cannot update. Database or object is read-only.");
   }
 
+  // A look-up (a statement picking records by one value) on a database opened exclusively
+  // reads its first record and row id only: its other row ids are read when something asks for
+  // them (a move away from the first record, a count, a search, a write on the database). No
+  // other connection can write the file meanwhile, and every write through this one reads them
+  // first (DatabaseImpl::BeforeWrite), so the set is the one the query selected at Open.
+  bool keysPending = false;
+
+  void Unlist() {
+    if (!keysPending) return;
+    keysPending = false;
+    auto& pending = db->pendingKeysets;
+    auto it = std::find(pending.begin(), pending.end(), this);
+    if (it != pending.end()) {
+      *it = pending.back();
+      pending.pop_back();
+    }
+  }
+
+  // Reads the row ids a pending look-up has not read yet. `uncached`: without the statement
+  // cache, whose statements a caller may hold.
+  void Complete(bool uncached) {
+    if (!keysPending) return;
+    sqlite3_stmt* s = uncached ? db->PrepareOnce(statement->sql) : db->Prepare(statement->sql);
+    BindLiterals(s, params);
+    std::vector<int64_t> all;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) all.push_back(sqlite3_column_int64(s, 0));
+    if (uncached) {
+      sqlite3_finalize(s);
+    } else {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+    }
+    if (rc != SQLITE_DONE) db->Fail(rc);
+    Unlist();
+    // Nothing was written since the first row id was read: it leads the set.
+    if (all.empty() || all.front() != keys.front()) {
+      all.erase(std::remove(all.begin(), all.end(), keys.front()), all.end());
+      all.insert(all.begin(), keys.front());
+    }
+    keys = std::move(all);
+  }
+
   void RunKeyset() {
+    Unlist();
     keys.clear();
     DropAhead();
     prefetched = false;
     loadedPos = -1;
     bool withColumns = !statement->keysWithColumnsSql.empty();
-    sqlite3_stmt* s = db->Prepare(withColumns ? statement->keysWithColumnsSql : statement->sql);
-    BindLiterals(s, params);
+    PreparedForms& forms = Forms();
+    sqlite3_stmt* s =
+        db->PrepareKept(withColumns ? statement->keysWithColumnsSql : statement->sql, forms.keys, forms.keysGeneration);
+    db->HoldRead();
+    std::string utf8[2];
+    BindLiterals(s, params, utf8, 2);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       keys.push_back(sqlite3_column_int64(s, 0));
@@ -295,6 +385,12 @@ struct RecordsetImpl {
         const auto& list = Fields();
         for (size_t i = 0; i < list.size(); ++i) ReadColumn(s, int(i) + 1, list[i].decl, values[i]);
         prefetched = true;
+        if (db->exclusive) {
+          db->pendingKeysets.push_back(this);
+          keysPending = true;
+          rc = SQLITE_DONE;
+          break;
+        }
       }
     }
     sqlite3_reset(s);
@@ -305,7 +401,19 @@ struct RecordsetImpl {
   long loadedPos = -1;      // the position whose record the values hold
   uint64_t loadedAt = 0;    // the database's write count when they were read
 
+  PreparedForms& Forms() {
+    if (!statement->prepared) statement->prepared = std::make_shared<PreparedForms>();
+    return *statement->prepared;
+  }
+
   void Describe() {
+    PreparedForms& forms = Forms();
+    if (forms.fields && forms.fieldsGeneration == db->fieldsGeneration) {
+      fieldList = forms.fields;
+      values.clear();
+      values.resize(fieldList->size());
+      return;
+    }
     auto cached = db->fieldLists.find(statement->rowSql);
     if (cached == db->fieldLists.end()) {
       sqlite3_stmt* s = db->Prepare(statement->rowSql);
@@ -320,16 +428,24 @@ struct RecordsetImpl {
         f.tableColumn = schema->Find(f.name);
         list->push_back(std::move(f));
       }
+      for (size_t i = 0; i < list->size(); ++i) {
+        for (size_t k = i + 1; k < list->size(); ++k) {
+          if (SameName((*list)[i].name, (*list)[k].name)) (*list)[i].sharedName = (*list)[k].sharedName = true;
+        }
+      }
       cached = db->fieldLists.emplace(statement->rowSql, std::move(list)).first;
     }
     fieldList = cached->second;
-    values.assign(fieldList->size(), COleVariant());
+    forms.fields = fieldList;
+    forms.fieldsGeneration = db->fieldsGeneration;
+    values.clear();
+    values.resize(fieldList->size());
   }
 
   // Records read ahead by a forward scan: the keys they were read for, their values (none for
   // a record found gone), from position `aheadFirst`, valid while nothing is written.
   std::vector<int64_t> aheadKeys;
-  std::vector<std::vector<COleVariant>> aheadValues;
+  std::vector<std::vector<FieldValue>> aheadValues;
   std::vector<bool> aheadFound;
   long aheadFirst = -1;
   uint64_t aheadAt = 0;
@@ -360,7 +476,7 @@ struct RecordsetImpl {
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       auto it = slot.find(sqlite3_column_int64(s, 0));
       if (it == slot.end()) continue;
-      std::vector<COleVariant>& row = aheadValues[it->second];
+      std::vector<FieldValue>& row = aheadValues[it->second];
       row.resize(list.size());
       for (size_t i = 0; i < list.size(); ++i) ReadColumn(s, int(i) + 1, list[i].decl, row[i]);
       aheadFound[it->second] = true;
@@ -426,6 +542,7 @@ struct RecordsetImpl {
       return;
     }
     // Removed since the set was made: its place is taken by the one after it, as after Delete.
+    Complete(false);
     keys.erase(keys.begin() + pos);
     DropAhead();
     currentDeleted = true;
@@ -439,14 +556,40 @@ struct RecordsetImpl {
     Load();
   }
 
+  // Fields are mostly read in their order, by the names the database spells them with: the
+  // one after the field found last is tried first, on its exact spelling.
+  mutable size_t nextField = 0;
+  static bool SameSpelling(const std::u16string& field, std::u16string_view name) {
+    return field.size() == name.size() && std::memcmp(field.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
+  }
+
+  // The same for a name ending with a zero, read once.
+  int FieldIndex(const char16_t* name) const {
+    if (!name) name = u"";
+    const std::vector<FieldDesc>& fields = Fields();
+    if (nextField < fields.size() && !fields[nextField].sharedName) {
+      const std::u16string& field = fields[nextField].name;
+      size_t i = 0;
+      while (i < field.size() && name[i] == field[i]) ++i;
+      if (i == field.size() && name[i] == 0) return int(nextField++);
+    }
+    return FieldIndex(std::u16string_view(name));
+  }
+
   int FieldIndex(std::u16string_view name) const {
     const std::vector<FieldDesc>& fields = Fields();
+    if (nextField < fields.size() && !fields[nextField].sharedName && SameSpelling(fields[nextField].name, name)) {
+      return int(nextField++);
+    }
     for (size_t i = 0; i < fields.size(); ++i) {
       const std::u16string& field = fields[i].name;
       // Length and first letter first: most names differ there.
       if (field.size() != name.size()) continue;
       if (!name.empty() && nux::LowerAscii(field[0]) != nux::LowerAscii(name[0])) continue;
-      if (SameName(field, name)) return int(i);
+      if (SameSpelling(field, name) || SameName(field, name)) {
+        nextField = i + 1;
+        return int(i);
+      }
     }
     return -1;
   }
@@ -472,8 +615,9 @@ struct RecordsetImpl {
       }
       return;
     }
-    CheckCurrent();
-    if (VariantCopy(&out, &values[size_t(index)]) != S_OK) AfxThrowMemoryException();
+    if (currentDeleted) ThrowJet(kErrRecordDeleted, u"Record is deleted.");
+    if (!HasCurrent()) ThrowJet(kErrNoCurrentRecord, u"No current record.");
+    CopyValue(out, values[size_t(index)]);
   }
 
   int TableColumn(std::u16string_view name) const {
@@ -505,6 +649,7 @@ struct RecordsetImpl {
   void Update() {
     CheckOpen();
     if (editMode == dbEditNone) ThrowJet(kErrUpdateWithoutEdit, u"Update or CancelUpdate without AddNew or Edit.");
+    Complete(false);
     std::string table = QuoteName(schema->name);
     if (editMode == dbEditAdd) {
       if (schema->rowidAlias >= 0 && !edits.count(schema->rowidAlias)) {
@@ -604,6 +749,12 @@ struct RecordsetImpl {
   }
 };
 
+void CompleteKeys(RecordsetImpl& recordset, bool uncached) {
+  if (recordset.keysPending) {
+    recordset.Complete(uncached);
+  }
+}
+
 }  // namespace nux::dao
 
 using nux::dao::Guard;
@@ -675,6 +826,8 @@ void CDaoRecordset::Close() {
       open.pop_back();
     }
   }
+  if (r.db) r.Unlist();
+  r.keysPending = false;
   r.open = false;
   r.db = nullptr;
   r.statement.reset();
@@ -701,9 +854,12 @@ BOOL CDaoRecordset::IsBOF() const {
 
 BOOL CDaoRecordset::IsEOF() const {
   Guard(m_impl->db, [&] { m_impl->CheckOpen(); });
-  const RecordsetImpl& r = *m_impl;
+  RecordsetImpl& r = *m_impl;
   if (r.keys.empty()) return TRUE;
-  return !r.currentDeleted && r.pos >= r.Count();
+  if (r.currentDeleted) return FALSE;
+  if (r.pos >= 0 && r.pos < r.Count()) return FALSE;  // a record read, pending or not
+  Guard(r.db, [&] { r.Complete(false); });
+  return r.pos >= r.Count();
 }
 
 BOOL CDaoRecordset::IsDeleted() const { return m_impl->currentDeleted; }
@@ -721,6 +877,7 @@ void CDaoRecordset::MoveLast() {
   Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckOpen();
+    r.Complete(false);
     if (r.keys.empty()) ThrowJet(nux::dao::kErrNoCurrentRecord, u"No current record.");
     r.MoveTo(r.Count() - 1);
   });
@@ -730,6 +887,7 @@ void CDaoRecordset::MoveNext() {
   Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckOpen();
+    r.Complete(false);
     if (r.currentDeleted) {
       // The deleted record's place is taken by the one after it.
       r.MoveTo(std::min(r.pos, r.Count()));
@@ -744,6 +902,7 @@ void CDaoRecordset::MovePrev() {
   Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckOpen();
+    r.Complete(false);
     if (r.keys.empty() || (!r.currentDeleted && r.pos < 0)) ThrowJet(nux::dao::kErrNoCurrentRecord, u"No current record.");
     r.MoveTo(std::min(r.pos, r.Count()) - 1);
   });
@@ -753,6 +912,7 @@ void CDaoRecordset::Move(long lRows) {
   Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckOpen();
+    r.Complete(false);
     if (r.keys.empty()) ThrowJet(nux::dao::kErrNoCurrentRecord, u"No current record.");
     long target = r.pos + lRows;
     if (target < -1) target = -1;
@@ -762,7 +922,10 @@ void CDaoRecordset::Move(long lRows) {
 }
 
 long CDaoRecordset::GetRecordCount() {
-  Guard(m_impl->db, [&] { m_impl->CheckOpen(); });
+  Guard(m_impl->db, [&] {
+    m_impl->CheckOpen();
+    m_impl->Complete(false);
+  });
   return m_impl->Count();
 }
 
@@ -775,6 +938,7 @@ void CDaoRecordset::SetAbsolutePosition(long lPosition) {
   Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckOpen();
+    r.Complete(false);
     if (lPosition < 0 || lPosition >= r.Count()) ThrowJet(nux::dao::kErrInvalidArgument, u"Invalid argument.");
     r.MoveTo(lPosition);
   });
@@ -784,6 +948,7 @@ BOOL CDaoRecordset::Find(long lFindType, LPCWSTR lpszFilter) {
   return Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckOpen();
+    r.Complete(false);
     std::u16string_view criteria = lpszFilter ? lpszFilter : u"";
     long pos = r.pos;
     switch (lFindType) {
@@ -805,7 +970,7 @@ void CDaoRecordset::GetFieldValue(LPCWSTR lpszName, COleVariant& varValue) {
   Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckOpen();
-    int index = r.FieldIndex(lpszName ? lpszName : u"");
+    int index = r.FieldIndex(lpszName);
     if (index < 0) ThrowJet(nux::dao::kErrItemNotFound, u"Item not found in this collection.");
     r.Value(index, varValue);
   });
@@ -856,6 +1021,7 @@ void CDaoRecordset::AddNew() {
   Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckUpdatable();
+    r.Complete(false);
     r.edits.clear();
     r.newKey = r.schema->rowidAlias >= 0 ? r.NextKey() : 0;
     r.editMode = dbEditAdd;
@@ -890,6 +1056,7 @@ void CDaoRecordset::Delete() {
   Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckUpdatable();
+    r.Complete(false);
     r.CheckCurrent();
     r.edits.clear();
     r.editMode = dbEditNone;

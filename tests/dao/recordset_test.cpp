@@ -293,6 +293,132 @@ TEST_F(Store, ScanSeesWritesMadeWhileItRuns) {
   other.Close();
 }
 
+// On a database opened exclusively, a look-up by one value reads its first record alone; the
+// rest of its set is read when a move, a count or a search asks, and is the set the query
+// selected when it was opened, whatever was written since.
+class ExclusiveStore : public Store {
+ protected:
+  void SetUp() override {
+    Store::SetUp();
+    for (int i = 1; i <= 6; ++i) Add(i % 2 ? 7 : 8, i, u"t");  // PID 7: MID 1, 3, 5
+    db_.Close();
+    db_.Open(path_.c_str(), TRUE, FALSE);
+  }
+  void Open(CDaoRecordset& rs) {
+    rs.Open(dbOpenDynaset, u"SELECT * FROM Bookmark WHERE PID = 7", 0);
+    ASSERT_FALSE(rs.IsBOF() && rs.IsEOF());
+    ASSERT_EQ(rs.GetFieldValue(u"MID").lVal, 1);
+  }
+};
+
+TEST_F(ExclusiveStore, LookUpReadsTheRestOfItsSetWhenAsked) {
+  struct Case {
+    const char* what;
+    void (*ask)(CDaoRecordset& rs);
+    long position;  // afterwards; -2: at the end
+    long mid;
+  };
+  const Case cases[] = {
+      {"count", [](CDaoRecordset& rs) { EXPECT_EQ(rs.GetRecordCount(), 3); }, 0, 1},
+      {"next", [](CDaoRecordset& rs) { rs.MoveNext(); }, 1, 3},
+      {"last", [](CDaoRecordset& rs) { rs.MoveLast(); }, 2, 5},
+      {"move", [](CDaoRecordset& rs) { rs.Move(2); }, 2, 5},
+      {"position", [](CDaoRecordset& rs) { rs.SetAbsolutePosition(1); }, 1, 3},
+      {"find", [](CDaoRecordset& rs) { EXPECT_TRUE(rs.FindFirst(u"MID = 5")); }, 2, 5},
+      {"past the end", [](CDaoRecordset& rs) { rs.Move(3); }, -2, 0},
+      {"first", [](CDaoRecordset& rs) { rs.MoveFirst(); }, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDaoRecordset rs(&db_);
+    Open(rs);
+    EXPECT_EQ(rs.GetAbsolutePosition(), 0);
+    c.ask(rs);
+    if (c.position == -2) {
+      EXPECT_TRUE(rs.IsEOF());
+      EXPECT_EQ(rs.GetAbsolutePosition(), -1);
+    } else {
+      EXPECT_FALSE(rs.IsEOF());
+      EXPECT_EQ(rs.GetAbsolutePosition(), c.position);
+      EXPECT_EQ(rs.GetFieldValue(u"MID").lVal, c.mid);
+    }
+    EXPECT_EQ(rs.GetRecordCount(), 3);
+    rs.MoveLast();
+    EXPECT_EQ(rs.GetFieldValue(u"MID").lVal, 5);
+  }
+  // The only record of a look-up: nothing follows it.
+  CDaoRecordset one(&db_);
+  one.Open(dbOpenDynaset, u"SELECT * FROM Bookmark WHERE MID = 4", 0);
+  EXPECT_FALSE(one.IsEOF());
+  one.MoveNext();
+  EXPECT_TRUE(one.IsEOF());
+  EXPECT_EQ(one.GetRecordCount(), 1);
+}
+
+TEST_F(ExclusiveStore, LookUpKeepsItsSetThroughWrites) {
+  // Another recordset adds a matching record and a statement removes the second one: the set
+  // is still the one opened, and the removed record shows as deleted.
+  CDaoRecordset rs(&db_);
+  Open(rs);
+  Add(7, 9, u"new");
+  db_.Execute(u"DELETE FROM Bookmark WHERE MID = 3");
+  EXPECT_EQ(rs.GetRecordCount(), 3);
+  rs.MoveNext();
+  EXPECT_TRUE(rs.IsDeleted());
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetFieldValue(u"MID").lVal, 5);
+  rs.MoveNext();
+  EXPECT_TRUE(rs.IsEOF());
+  rs.Close();
+
+  // A record added in a transaction that is rolled back is in the set, and gone when read.
+  db_.BeginTrans();
+  db_.Execute(u"INSERT INTO Bookmark (PID, MID, Title) VALUES (7, 10, 'x')");
+  CDaoRecordset inside(&db_);
+  Open(inside);
+  db_.Rollback();
+  EXPECT_EQ(inside.GetRecordCount(), 4);  // 1, 5, 9 and the one rolled back
+  inside.MoveLast();
+  EXPECT_TRUE(inside.IsDeleted());
+
+  // Its own edit and delete.
+  CDaoRecordset own(&db_);
+  Open(own);
+  own.Edit();
+  own.SetFieldValue(u"Title", u"edited");
+  own.Update();
+  EXPECT_EQ(Utf8(Text(own.GetFieldValue(u"Title"))), "edited");
+  own.Delete();
+  EXPECT_TRUE(own.IsDeleted());
+  own.MoveNext();
+  EXPECT_EQ(own.GetFieldValue(u"MID").lVal, 5);
+  EXPECT_EQ(own.GetRecordCount(), 2);
+}
+
+// Read-only and exclusive (as the library opens its content): look-ups share one read
+// transaction, which gives way to the caller's own transactions and ends with Close.
+TEST_F(ExclusiveStore, ReadOnlyLookUpsAndTransactions) {
+  db_.Close();
+  db_.Open(path_.c_str(), TRUE, TRUE);
+  auto lookUp = [&](long mid) {
+    CDaoRecordset rs(&db_);
+    rs.Open(dbOpenDynaset, CStringW(nux::Format(u"SELECT * FROM Bookmark WHERE MID = %d", int(mid)).c_str()), 0);
+    return rs.IsEOF() ? -1L : rs.GetFieldValue(u"PID").lVal;
+  };
+  EXPECT_EQ(lookUp(1), 7);
+  db_.BeginTrans();
+  EXPECT_EQ(lookUp(2), 8);
+  db_.CommitTrans();
+  EXPECT_EQ(lookUp(3), 7);
+  EXPECT_NE(Catch([&] { db_.CommitTrans(); }).code, 0);  // no transaction of the caller's
+  EXPECT_EQ(lookUp(99), -1);
+  db_.Close();
+  CDaoDatabase again;
+  again.Open(path_.c_str(), TRUE, FALSE);
+  again.Execute(u"DELETE FROM Bookmark WHERE MID = 1");
+  again.Close();
+}
+
 TEST(FieldValues, EveryFieldTypeReadsAsItsVariantType) {
   nuxtest::TempDir dir;
   std::u16string path = daotest::Win(dir.path() + "/types.mdb");
