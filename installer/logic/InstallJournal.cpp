@@ -177,6 +177,29 @@ void JournalInstallEnd(int pluginId, bool recorded) {
   RewriteJournal(path, kept);
 }
 
+void JournalInstallAbort(int pluginId) {
+  const std::string path = InstallJournalPath();
+  if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  std::string workFolder;
+  std::string registerPath;
+  MakeWorkDirPath(workFolder, "");
+  MakeWorkDirPath(registerPath, kRegisterName);
+  const bool hasRegister = GetFileAttributesA(registerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+  std::vector<std::string> kept;
+  for (const std::string& line : ReadJournal(path)) {
+    Entry entry;
+    if (!ParseEntry(line, entry)) continue;
+    if (entry.kind == 'C' && hasRegister) {
+      uint32_t checksum = 0;
+      if (!FileContentChecksum((workFolder + entry.name).c_str(), checksum)) continue;
+      if (!StoreRegisterPair(registerPath, RegisterFileId(entry.name), checksum, entry.flag)) kept.push_back(line);
+    } else if (entry.kind == 'P' || (entry.kind == 'B' && entry.pluginId != pluginId)) {
+      kept.push_back(line);
+    }
+  }
+  RewriteJournal(path, kept);
+}
+
 void RepairInterruptedInstall() {
   const std::string path = InstallJournalPath();
   if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;

@@ -34,6 +34,11 @@ bool JournalPatchApplied(int pluginId, const std::string& relative, uint32_t che
 // The install of the plug-in ended with every write done: every begin and change entry goes,
 // and the plug-in's patch entries too when it was recorded (else its next run still needs them).
 void JournalInstallEnd(int pluginId, bool recorded);
+// The install of the plug-in stopped before it was recorded (a write failed): every file it was
+// changing gets its checksum from the file as it is on disk now, which may be half written; an
+// entry whose pair cannot be written stays for the next run to repair. Its begin entries go, its
+// patch entries stay.
+void JournalInstallAbort(int pluginId);
 
 // Repairs what an interrupted install left, from its journal: every file it was changing gets
 // its checksum from the file as it is on disk now; an install that got as far as recording its

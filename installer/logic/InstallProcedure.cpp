@@ -355,6 +355,15 @@ int RunInstallProcedure(InstallUi& ui) {
 
   InstalledFilesRegister installed(pluginId, kInstalledFilesRegister);
   JournalInstallBegin(pluginId, installed.enabled());
+  // A write that fails ends the install unrecorded; the register is set from the files as they
+  // are on disk, half-written ones too (or its journal stays for the next run to do so).
+  const auto stopUnrecorded = [&](const std::string& file) {
+    char text[1024];
+    std::snprintf(text, sizeof text, kTextHostFileNotWritten, file.c_str());
+    ui.ShowMessage(text, caption, InstallMessage::kError);
+    JournalInstallAbort(pluginId);
+    return -1;
+  };
   std::set<std::string> placed;
   for (const Entry& entry : entries) {
     const std::string& name = entry.name;
@@ -366,8 +375,8 @@ int RunInstallProcedure(InstallUi& ui) {
       uint32_t written = 0;
       // An interrupted run of this install patched the file already: never twice.
       bool replaced = FileContentChecksum(target.c_str(), written) && JournalPatchApplied(pluginId, name, written);
+      const bool tracked = installed.Tracks(name.c_str());
       if (!replaced) {
-        const bool tracked = installed.Tracks(name.c_str());
         const bool patched = ApplyPatch(workFolder, sourceFolder, name, patchTool, [&](uint32_t output) {
           JournalPatch(pluginId, name, output);
           if (tracked) JournalFileChange(name, false);
@@ -376,7 +385,8 @@ int RunInstallProcedure(InstallUi& ui) {
         });
         if (!patched) Halt("Unexpected error. Please, check disk");
       }
-      if (replaced) installed.Check(name.c_str(), false, written);
+      // Check writes the register only for a file it tracks; for any other it has nothing to do.
+      if (replaced && !installed.Check(name.c_str(), false, written) && tracked) return stopUnrecorded(registerPath);
       ui.StepProgress(name.c_str(), 1);
     } else {
       std::optional<uint32_t> written;
@@ -390,7 +400,7 @@ int RunInstallProcedure(InstallUi& ui) {
       if (!CopyPluginFile(sourceFolder, workFolder, name)) Halt("Unexpected error. Please, check disk");
       InstallerKillPoint("file copied");
       placed.insert(target);
-      if (written) installed.Check(name.c_str(), false, *written);
+      if (written && !installed.Check(name.c_str(), false, *written)) return stopUnrecorded(registerPath);
       ui.StepProgress(name.c_str(), 1);
     }
   }
@@ -401,13 +411,7 @@ int RunInstallProcedure(InstallUi& ui) {
     creator.ApplyPluginSections(setup);
     damaged = creator.damagedFiles();
     // A host file that could not be rewritten: the install is not complete and is not recorded.
-    if (!creator.failedFile().empty()) {
-      char text[1024];
-      std::snprintf(text, sizeof text, kTextHostFileNotWritten, creator.failedFile().c_str());
-      ui.ShowMessage(text, caption, InstallMessage::kError);
-      JournalInstallEnd(pluginId, false);
-      return -1;
-    }
+    if (!creator.failedFile().empty()) return stopUnrecorded(creator.failedFile());
   }
   AddInstalledPlugin(pluginId);
   InstallerKillPoint("plug-in recorded");

@@ -74,8 +74,25 @@ bool StoreRegisterPair(const std::string& registerPath, LONG id, uint32_t checks
   if (file == nullptr) return false;
   std::vector<unsigned char> bytes;
   unsigned char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  bool readFailed = false;
+  for (;;) {
+    if (InstallerWriteFails("register read")) {
+      readFailed = true;
+      break;
+    }
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (got == 0) {
+      readFailed = std::ferror(file) != 0;
+      break;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  // A register not read to its end: its pairs are not all known, and a new pair would land on
+  // an existing one. Nothing is written.
+  if (readFailed) {
+    std::fclose(file);
+    return false;
+  }
 
   // Whole pairs only; a new pair goes right after the last whole one, so a register with stray
   // bytes at its end is made whole again instead of being misaligned.
@@ -100,13 +117,13 @@ bool StoreRegisterPair(const std::string& registerPath, LONG id, uint32_t checks
   if (bytes.size() < 4 && !found) {
     // A register too short for its tag: complete the tag with zero bytes first.
     unsigned char zero[4] = {0, 0, 0, 0};
-    ok = std::fseek(file, 0, SEEK_END) == 0 && std::fwrite(zero, 1, 4 - bytes.size(), file) == 4 - bytes.size();
+    ok = std::fseek(file, 0, SEEK_END) == 0 && InstallerWrite(file, zero, 4 - bytes.size(), "register pair");
     offset = 4;
   }
   if (found) {
-    ok = ok && std::fseek(file, offset + 4, SEEK_SET) == 0 && std::fwrite(pair + 4, 1, 4, file) == 4;
+    ok = ok && std::fseek(file, offset + 4, SEEK_SET) == 0 && InstallerWrite(file, pair + 4, 4, "register pair");
   } else {
-    ok = ok && std::fseek(file, offset, SEEK_SET) == 0 && std::fwrite(pair, 1, 8, file) == 8;
+    ok = ok && std::fseek(file, offset, SEEK_SET) == 0 && InstallerWrite(file, pair, 8, "register pair");
   }
   if (std::fclose(file) != 0) ok = false;
   InstallerKillPoint("register pair written");

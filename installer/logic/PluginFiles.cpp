@@ -23,7 +23,7 @@ void Put32(unsigned char* p, uint32_t v) {
 }
 
 bool WriteAt(FILE* file, long offset, const void* bytes, size_t size) {
-  return std::fseek(file, offset, SEEK_SET) == 0 && std::fwrite(bytes, 1, size, file) == size;
+  return std::fseek(file, offset, SEEK_SET) == 0 && InstallerWrite(file, bytes, size, "toolbar file");
 }
 
 // Body lines of a section up to its '}' line.
@@ -133,7 +133,7 @@ bool PluginFilesCreator::ModifyToolbar(FormatIn& reader) {
   if (std::fclose(file) != 0) ok = false;
   if (!ok) return Failed(path);
   InstallerKillPoint("toolbar file written");
-  UpdateFileChecksum(path.c_str(), ContentChecksum(bytes.data(), bytes.size()));
+  RecordChecksum(path, ContentChecksum(bytes.data(), bytes.size()));
   return true;
 }
 
@@ -155,19 +155,19 @@ bool PluginFilesCreator::ModifyAccelerators(FormatIn& reader) {
     std::fclose(in);
   }
   // The lines an interrupted run of this install appended already are not appended again.
-  if (HoldsBlock(lines, body)) return UpdateFileChecksum(path.c_str(), ContentChecksum(held.data(), held.size()));
+  if (HoldsBlock(lines, body)) return RecordChecksum(path, ContentChecksum(held.data(), held.size()));
   // A last line without its line end would run into the first new line.
   std::string text = !held.empty() && held.back() != '\n' && held.back() != '\r' ? "\r\n" : "";
   for (const std::string& line : body) text += line + "\r\n";
   PrepareFileChecksum(path.c_str());
   FILE* file = w32_fopen(path.c_str(), "ab");
   if (file == nullptr) return Failed(path);
-  bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  bool ok = text.empty() || InstallerWrite(file, text.data(), text.size(), "accelerator file");
   if (std::fclose(file) != 0) ok = false;
   if (!ok) return Failed(path);
   InstallerKillPoint("accelerators appended");
   held += text;
-  return UpdateFileChecksum(path.c_str(), ContentChecksum(held.data(), held.size()));
+  return RecordChecksum(path, ContentChecksum(held.data(), held.size()));
 }
 
 bool PluginFilesCreator::ModifySVStrings(FormatIn& reader) {
@@ -189,7 +189,7 @@ bool PluginFilesCreator::ModifySVStrings(FormatIn& reader) {
   PrepareFileChecksum(path.c_str());
   std::string written;
   if (!ReplaceTextFile(path.c_str(), text, &written)) return Failed(path);
-  return UpdateFileChecksum(path.c_str(), ContentChecksum(written.data(), written.size()));
+  return RecordChecksum(path, ContentChecksum(written.data(), written.size()));
 }
 
 bool PluginFilesCreator::ModifyPanoramsIni(FormatIn& reader) {

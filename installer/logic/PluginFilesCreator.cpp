@@ -140,6 +140,15 @@ bool PluginFilesCreator::Failed(const std::string& path) {
   return false;
 }
 
+bool PluginFilesCreator::RecordChecksum(const std::string& path, uint32_t written) {
+  if (UpdateFileChecksum(path.c_str(), written)) return true;
+  std::string registerPath;
+  if (!MakeWorkDirPath(registerPath, "")) return false;
+  registerPath += kInstalledFilesRegister;
+  if (GetFileAttributesA(registerPath.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  return Failed(registerPath);
+}
+
 bool PluginFilesCreator::FindSectionTarget(FormatIn& reader, const char* header, std::string& path) {
   if (workFolder_.empty() || reader.SearchString(header, 1, 0) == 0) return false;
   char target[1024];
@@ -194,14 +203,15 @@ bool PluginFilesCreator::ApplyPluginSections(FormatIn& reader) {
     present = at == 0 || held[at - 1] == scrambledEnd;
   if (!present) PrepareFileChecksum(listPath.c_str());
   bool written = present || (std::fseek(file, 0, SEEK_END) == 0 &&
-                             std::fwrite(record.data(), 1, record.size(), file) == record.size());
+                             InstallerWrite(file, record.data(), record.size(), "plug-in list"));
   if (std::fclose(file) != 0) written = false;
   if (!written) return Failed(listPath);
   if (!present) {
     InstallerKillPoint("plug-in list appended");
     held += record;
   }
-  UpdateFileChecksum(listPath.c_str(), ContentChecksum(held.data(), held.size()));
+  RecordChecksum(listPath, ContentChecksum(held.data(), held.size()));
+  if (!failedFile_.empty()) return false;
 
   // Each handler in its order; a host file that can't be rewritten ends the sections there.
   ModifyMenu(reader, commandIds);

@@ -4,6 +4,7 @@
 // plug-in that needs it.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ class PluginFilesCreator {
   bool ModifyPopupMenuFile(FormatIn& reader, const char* header);
   // Notes that the host file could not be rewritten; false.
   bool Failed(const std::string& path);
+  // Stores the checksum of the bytes just written to the host file at path in the register. A
+  // register that is there but cannot be written is a file that could not be rewritten (Failed
+  // names it); false then, and false when there is no register.
+  bool RecordChecksum(const std::string& path, uint32_t written);
 
   std::string workFolder_;  // lower-cased, with a trailing backslash
   int pluginId_;

@@ -97,7 +97,7 @@ bool PluginFilesCreator::ModifyMenu(FormatIn& reader, const std::vector<int>& co
     InstallerKillPoint("menu file renamed");
     written = ContentChecksum(out.Written().data(), out.Written().size());
   }
-  UpdateFileChecksum(path.c_str(), written);
+  RecordChecksum(path, written);
   return true;
 }
 
@@ -136,7 +136,7 @@ bool PluginFilesCreator::ModifyToolbarsMenu(FormatIn& reader) {
     InstallerKillPoint("menu file renamed");
     written = ContentChecksum(out.Written().data(), out.Written().size());
   }
-  UpdateFileChecksum(path.c_str(), written);
+  RecordChecksum(path, written);
   return true;
 }
 
@@ -165,7 +165,7 @@ bool PluginFilesCreator::ModifyPopupMenuFile(FormatIn& reader, const char* heade
     InstallerKillPoint("menu file renamed");
     written = ContentChecksum(out.Written().data(), out.Written().size());
   }
-  UpdateFileChecksum(path.c_str(), written);
+  RecordChecksum(path, written);
   return true;
 }
 

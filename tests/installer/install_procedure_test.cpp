@@ -13,6 +13,8 @@
 #include "HostSettings.h"
 #include "InstallProcedure.h"
 #include "InstalledFilesRegister.h"
+#include "InstallJournal.h"
+#include "KillPoint.h"
 #include "base/codepage.h"
 #include "PluginFilesCreator.h"
 #include "Quillon.h"
@@ -597,6 +599,111 @@ TEST_F(InstallTest, RunAgainAfterAnInterruptionAppendsNothingTwice) {
   SetSetting(true, "Plugins", "");
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(ReadHost("accel.txt"), "0\tCtrl+A\r\n1\tCtrl+K\r\n1\tCtrl+K\r\n2\tCtrl+L\r\n");
+}
+
+// Every pair of a host file in the register holds the checksum of the file as it is on disk.
+void ExpectRegisterAgreesWithDisk(InstallTest& test) {
+  const auto pairs = test.ReadRegisterPairs();
+  for (const char* name : {"data\\kart.dat", "data\\patched.dat", "menu.txt", "SVStrings.txt", "media\\plugins.dat",
+                           "accel.txt", "toolbar.dat"}) {
+    SCOPED_TRACE(name);
+    if (!test.HostExists(name)) continue;
+    for (const auto& [id, sum] : pairs) {
+      if (id == RegisterFileId(name)) {
+        EXPECT_EQ(sum, HostTest::Checksum(test.ReadHost(name)));
+      }
+    }
+  }
+}
+
+// The register written to, or read before, each of its writes fails from then on (a full disk,
+// an I/O error): the install stops unrecorded naming the register, and what it could not store
+// stays in the journal for the next run, which puts the register right.
+TEST_F(InstallTest, RegisterThatCannotBeWrittenStopsTheInstallNamingIt) {
+  for (const char* kind : {"register pair", "register read"}) {
+    int failing = 1;
+    for (; failing < 20; ++failing) {
+      SCOPED_TRACE(std::string(kind) + " " + std::to_string(failing));
+      TearDown();
+      DeleteSettingsKey(true);
+      DeleteSettingsKey(false);
+      SetUp();
+      // The register describes the host's files as they are before the install.
+      WriteRegister(GetUniqueID("kesmor"), {{RegisterFileId("data\\kart.dat"), Checksum("old kart")},
+                                            {RegisterFileId("data\\patched.dat"), Checksum("base")}});
+      ui_ = FakeUi{};
+      int calls = 0;
+      SetInstallerWriteFault([&](const char* what) { return std::string(what) == kind && ++calls >= failing; });
+      const int result = Run();
+      SetInstallerWriteFault({});
+      std::string value;
+      if (result == 0) {
+        ASSERT_GT(failing, 3);  // the copies, the plug-in list and the sections all write it
+        break;
+      }
+      EXPECT_EQ(result, -1);
+      ASSERT_EQ(ui_.messages.size(), 1u);
+      EXPECT_EQ(ui_.messages[0].text,
+                "Die Datei C:\\Host\\media\\files.dat kann nicht ge\xE4ndert werden. Das Plugin wurde nicht installiert.");
+      EXPECT_EQ(ui_.messages[0].kind, InstallMessage::kError);
+      EXPECT_FALSE(GetSetting(true, "Plugins", value));
+      EXPECT_FALSE(GetSetting(false, "StartPlugins", value));
+      RepairInterruptedInstall();
+      ExpectRegisterAgreesWithDisk(*this);
+      ui_ = FakeUi{};
+      EXPECT_EQ(Run(), 0);
+      ExpectRegisterAgreesWithDisk(*this);
+    }
+    EXPECT_LT(failing, 20) << kind;
+  }
+}
+
+// A host file written halfway (the disk filled up): the install stops naming it, and the register
+// describes the file as it is on disk, not as it was or as it was meant to be.
+TEST_F(InstallTest, HostFileWrittenHalfwayIsDescribedByTheRegisterAsItIs) {
+  const struct {
+    const char* fault;
+    const char* file;
+  } cases[] = {
+      {"toolbar file", "toolbar.dat"},
+      {"accelerator file", "accel.txt"},
+      {"plug-in list", "media\\plugins.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TearDown();
+    DeleteSettingsKey(true);
+    DeleteSettingsKey(false);
+    SetUp();
+    ui_ = FakeUi{};
+    setup_ += "[ModifyToolbar]\ntoolbar.dat\nAtlas\n1\n1 2 3\n0\n0\n-31\n}\n[ModifyAccelerators]\naccel.txt\n1\tCtrl+K\n}\n";
+    WriteHost("accel.txt", "0\tCtrl+A\r\n");
+    WriteHost("media\\plugins.dat", "");
+    const std::string before = HostExists(c.file) ? ReadHost(c.file) : "<missing>";
+    SetInstallerWriteFault([&](const char* what) { return std::string(what) == c.fault; });
+    EXPECT_EQ(Run(), -1);
+    SetInstallerWriteFault({});
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    std::string shown = ui_.messages[0].text;
+    std::string named = std::string(kWork) + c.file;
+    for (std::string* text : {&shown, &named})
+      for (char& ch : *text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_NE(shown.find(named), std::string::npos) << ui_.messages[0].text;
+    std::string value;
+    EXPECT_FALSE(GetSetting(true, "Plugins", value));
+    ASSERT_TRUE(HostExists(c.file));
+    const std::string now = ReadHost(c.file);
+    EXPECT_NE(now, before);  // partly written
+    bool registered = false;
+    for (const auto& [id, sum] : ReadRegisterPairs()) {
+      if (id != RegisterFileId(c.file)) continue;
+      registered = true;
+      EXPECT_EQ(sum, Checksum(now));
+    }
+    EXPECT_TRUE(registered);
+    // Nothing is left for a next run to repair.
+    EXPECT_EQ(ReadHost("media\\files.dat.journal").find("C "), std::string::npos);
+  }
 }
 
 }  // namespace

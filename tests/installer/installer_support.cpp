@@ -4,6 +4,7 @@
 
 #include "HostSettings.h"
 #include "InstalledFilesRegister.h"
+#include "KillPoint.h"
 #include "Quillon.h"
 #include "process/process.h"
 #include "registry/registry.h"
@@ -35,6 +36,7 @@ void HostTest::SetUp() {
 }
 
 void HostTest::TearDown() {
+  SetInstallerWriteFault({});
   quillon::SetHaltHandler({});
   quillon::SetModuleFolder("");
   nux::process::ResetWindowsProgramRunner();

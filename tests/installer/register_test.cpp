@@ -3,6 +3,7 @@
 
 #include "HostSettings.h"
 #include "InstalledFilesRegister.h"
+#include "KillPoint.h"
 #include "Quillon.h"
 #include "installer_support.h"
 
@@ -129,6 +130,19 @@ TEST_F(RegisterTest, UpdateFileChecksumAppendsWhateverTheTag) {
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[1], std::make_pair(RegisterFileId("menu.txt"), 0x352441C2u));
   EXPECT_THROW(UpdateFileChecksum("C:\\Host\\none.txt"), HaltError);
+}
+
+// A register not read to its end (an I/O error) is not written: a pair appended after what was
+// read would land on a pair already there.
+TEST_F(RegisterTest, RegisterThatCannotBeReadToItsEndIsLeftAsItIs) {
+  WriteRegister(tag_, {{kartId_, 9}});
+  WriteHost("menu.txt", "abc");
+  const std::string before = ReadHost("media\\files.dat");
+  SetInstallerWriteFault([](const char* what) { return std::string(what) == "register read"; });
+  EXPECT_FALSE(StoreRegisterPair("C:\\Host\\media\\files.dat", otherId_, 5, true));
+  EXPECT_FALSE(UpdateFileChecksum("C:\\Host\\menu.txt"));
+  SetInstallerWriteFault({});
+  EXPECT_EQ(ReadHost("media\\files.dat"), before);
 }
 
 TEST_F(RegisterTest, UpdateFileChecksumWithoutRegisterFails) {
