@@ -306,7 +306,7 @@ DatabaseImpl::Prepared DatabaseImpl::TranslateCached(std::u16string_view jetSql)
   std::u16string key(jetSql);
   auto it = translations.find(key);
   if (it != translations.end()) return {it->second, it->second->params};
-  auto st = std::make_shared<const Statement>(Translate(jetSql));
+  auto st = std::make_shared<const Statement>(Translate(jetSql, &DatabaseImpl::IsCurrencyColumn, this));
   if (!shape.empty() && st->reusable) {
     if (shapes.size() >= 256) shapes.clear();
     remember(st);
@@ -375,12 +375,27 @@ void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params) {
   }
 }
 
-const Criteria& DatabaseImpl::CriteriaCached(std::u16string_view text) {
-  std::u16string key(text);
+const Criteria& DatabaseImpl::CriteriaCached(std::u16string_view table, std::u16string_view text) {
+  // The same criteria on another table may read a currency column there.
+  std::u16string key = Lower(table);
+  key += u'\0';
+  key += text;
   auto it = criteria.find(key);
   if (it != criteria.end()) return it->second;
   if (criteria.size() >= 512) criteria.clear();
-  return criteria.emplace(std::move(key), TranslateCriteria(text)).first->second;
+  return criteria.emplace(std::move(key), TranslateCriteria(text, table, &DatabaseImpl::IsCurrencyColumn, this))
+      .first->second;
+}
+
+bool DatabaseImpl::IsCurrencyColumn(const void* context, std::u16string_view table, std::u16string_view column) {
+  auto& d = *static_cast<DatabaseImpl*>(const_cast<void*>(context));
+  try {
+    const auto schema = d.Schema(table);
+    const int i = schema->Find(column);
+    return i >= 0 && schema->columns[size_t(i)].decl.dbType == dbCurrency;
+  } catch (const JetError&) {
+    return false;  // a missing table: running the statement reports it
+  }
 }
 
 std::shared_ptr<const TableSchema> DatabaseImpl::Schema(std::u16string_view table) {
@@ -448,6 +463,12 @@ void DatabaseImpl::SchemaChanged() {
   fieldLists.clear();
   fieldsGeneration = NextGeneration();
   FinalizeStatements();
+  // Translations read currency columns as the schema declared them.
+  translations.clear();
+  shapes.clear();
+  oneStringShapes.clear();
+  nextOneStringShape = 0;
+  criteria.clear();
 }
 
 void DatabaseImpl::FinalizeStatements() {
@@ -585,6 +606,23 @@ int TextCollation(void*, int lengthA, const void* a, int lengthB, const void* b)
                           std::string_view(static_cast<const char*>(b), size_t(lengthB)));
 }
 
+// nux_cy(stored): a currency column's value in currency units. Recordsets and statements store
+// it in ten-thousandths as a 64-bit integer; a whole amount stays an exact integer, any other is
+// a real. A real stored by an older writer is already in units; NULL and texts stay as they are.
+void CurrencyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_value* v = argv[0];
+  if (sqlite3_value_type(v) != SQLITE_INTEGER) {
+    sqlite3_result_value(ctx, v);
+    return;
+  }
+  const sqlite3_int64 scaled = sqlite3_value_int64(v);
+  if (scaled % 10000 == 0) {
+    sqlite3_result_int64(ctx, scaled / 10000);
+  } else {
+    sqlite3_result_double(ctx, double(scaled) / 10000.0);
+  }
+}
+
 void Configure(sqlite3* db) {
   sqlite3_extended_result_codes(db, 1);
   // Unknown names in double quotes are errors, not texts.
@@ -594,6 +632,8 @@ void Configure(sqlite3* db) {
                              nullptr, nullptr);
   sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, TextCollation, nullptr);
   sqlite3_create_function_v2(db, "nux_fit", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FitFunction, nullptr,
+                             nullptr, nullptr);
+  sqlite3_create_function_v2(db, "nux_cy", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CurrencyFunction, nullptr,
                              nullptr, nullptr);
   sqlite3_busy_timeout(db, 2000);
 }

@@ -144,7 +144,8 @@ struct DatabaseImpl {
     std::vector<Literal> params;
   };
   Prepared TranslateCached(std::u16string_view jetSql);
-  const Criteria& CriteriaCached(std::u16string_view criteria);
+  const Criteria& CriteriaCached(std::u16string_view table, std::u16string_view criteria);
+  static bool IsCurrencyColumn(const void* context, std::u16string_view table, std::u16string_view column);
   std::shared_ptr<const TableSchema> Schema(std::u16string_view table);
   void SchemaChanged();
   void Exec(const std::string& sql);  // runs a statement without results, uncached

@@ -239,6 +239,54 @@ std::u16string PrefixEnd(const std::u16string& prefix) { return nux::CollationPr
 
 std::string Collate() { return std::string(" COLLATE ") + kTextCollation; }
 
+// A column read by an expression is written with this byte before its quoted name until the
+// table's columns are known (ResolveColumns): a currency column is then read in currency units.
+// UTF-8 text never holds the byte, so no name or inline text can be taken for it.
+constexpr char kColumnMark = '\xFF';
+
+// The column itself, as a plain select-list item reads it (its stored value and declaration).
+std::string Unmarked(const std::string& sql) {
+  std::string out;
+  out.reserve(sql.size());
+  for (char c : sql) {
+    if (c != kColumnMark) out.push_back(c);
+  }
+  return out;
+}
+
+// Each marked column of `sql` as the expression reads it: through nux_cy when the table
+// declares it CURRENCY, else as it stands.
+void ResolveColumns(std::string& sql, std::u16string_view table, CurrencyColumn isCurrency, const void* context) {
+  if (sql.find(kColumnMark) == std::string::npos) return;
+  std::string out;
+  out.reserve(sql.size() + 16);
+  size_t i = 0;
+  while (i < sql.size()) {
+    if (sql[i] != kColumnMark) {
+      out.push_back(sql[i++]);
+      continue;
+    }
+    // The mark is followed by a quoted name whose inner quotes are doubled (QuoteName).
+    size_t end = i + 2;
+    while (end < sql.size() && !(sql[end] == '"' && (end + 1 >= sql.size() || sql[end + 1] != '"'))) {
+      end += sql[end] == '"' ? 2 : 1;
+    }
+    const std::string quoted = sql.substr(i + 1, end + 1 - (i + 1));
+    std::string name;
+    for (size_t k = 1; k + 1 < quoted.size(); ++k) {
+      name.push_back(quoted[k]);
+      if (quoted[k] == '"') ++k;
+    }
+    if (isCurrency && isCurrency(context, table, nux::FromUtf8(name))) {
+      out += "nux_cy(" + quoted + ")";
+    } else {
+      out += quoted;
+    }
+    i = end + 1;
+  }
+  sql = std::move(out);
+}
+
 class Parser {
  public:
   Parser(std::u16string_view source, std::vector<Token> tokens) : src_(source), t_(std::move(tokens)) {
@@ -587,7 +635,7 @@ class Parser {
         [[fallthrough]];
       case Tok::Bracket: {
         std::u16string name = ColumnName();
-        Value v = Sql(QuoteName(name));
+        Value v = Sql(kColumnMark + QuoteName(name));
         v.isColumn = true;
         return v;
       }
@@ -769,7 +817,7 @@ Statement ParseSelect(Parser& p) {
         alias = u"Expr" + nux::FromUtf8(std::to_string(exprNumber++));
       }
       if (!columns.empty()) columns += ", ";
-      columns += v.sql;
+      columns += v.isColumn ? Unmarked(v.sql) : v.sql;
       if (!alias.empty()) columns += " AS " + QuoteName(alias);
     } while (p.Op(u","));
   }
@@ -1086,9 +1134,14 @@ Statement TranslateText(std::u16string_view jetSql) {
 }
 }  // namespace
 
-Statement Translate(std::u16string_view jetSql) {
+Statement Translate(std::u16string_view jetSql, CurrencyColumn isCurrency, const void* context) {
   try {
-    return TranslateText(jetSql);
+    Statement st = TranslateText(jetSql);
+    for (std::string* sql : {&st.sql, &st.rowSql, &st.blockSql, &st.keysWithColumnsSql, &st.writeWhere}) {
+      ResolveColumns(*sql, st.table, isCurrency, context);
+    }
+    for (std::string& value : st.writeValues) ResolveColumns(value, st.table, isCurrency, context);
+    return st;
   } catch (const std::out_of_range&) {
     // A number too large for its place (a TOP count, a field size).
     ThrowJet(kErrInvalidArgument, u"Invalid argument.");
@@ -1234,7 +1287,8 @@ std::string WriteSql(const Statement& st, const char* check, const std::vector<s
   return "UPDATE " + QuoteName(st.table) + " SET " + list + st.writeWhere;
 }
 
-Criteria TranslateCriteria(std::u16string_view criteria) {
+Criteria TranslateCriteria(std::u16string_view criteria, std::u16string_view table, CurrencyColumn isCurrency,
+                           const void* context) {
   const std::u16string syntax = u"Syntax error (missing operator) in expression.";
   Parser p(criteria, Lex(criteria, kErrSyntaxInExpression, syntax));
   if (p.AtEnd()) ThrowJet(kErrSyntaxInExpression, syntax);
@@ -1246,6 +1300,7 @@ Criteria TranslateCriteria(std::u16string_view criteria) {
     ThrowJet(kErrSyntaxInExpression, f.badString ? u"Syntax error in string in expression." : syntax);
   }
   if (!p.AtEnd()) ThrowJet(kErrSyntaxInExpression, syntax);
+  ResolveColumns(v.sql, table, isCurrency, context);
   return Criteria{v.sql, std::move(p.params)};
 }
 

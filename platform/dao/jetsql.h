@@ -128,8 +128,15 @@ struct Statement {
   bool Writes() const { return kind != Select; }
 };
 
-// Translates one statement; throws JetError for text the engine would refuse.
-Statement Translate(std::u16string_view jetSql);
+// Whether the table declares the column CURRENCY. Such a column stores its value in
+// ten-thousandths, a 64-bit integer (as a recordset writes it); every expression of a
+// translation reads it through nux_cy, in currency units, so that arithmetic, comparisons with
+// literals and ordering see the amount. A plain select-list column reads the stored value.
+using CurrencyColumn = bool (*)(const void* context, std::u16string_view table, std::u16string_view column);
+
+// Translates one statement; throws JetError for text the engine would refuse. Without
+// `isCurrency`, no column is taken for a currency column.
+Statement Translate(std::u16string_view jetSql, CurrencyColumn isCurrency = nullptr, const void* context = nullptr);
 
 // The statement's shape: its tokens with each string and number replaced by a mark of its
 // kind. Statements of one shape translate alike but for their values. Empty when the text
@@ -162,7 +169,8 @@ struct Criteria {
   std::string sql;
   std::vector<Literal> params;
 };
-Criteria TranslateCriteria(std::u16string_view criteria);
+Criteria TranslateCriteria(std::u16string_view criteria, std::u16string_view table = {},
+                           CurrencyColumn isCurrency = nullptr, const void* context = nullptr);
 
 // A name as an SQLite identifier: "name" with inner quotes doubled, in UTF-8.
 std::string QuoteName(std::u16string_view name);

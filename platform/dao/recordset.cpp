@@ -710,7 +710,7 @@ struct RecordsetImpl {
   // Searches from index `from` in a direction for a record meeting the criteria.
   bool Find(long from, int step, std::u16string_view criteria) {
     CheckOpen();
-    const Criteria crit = db->CriteriaCached(criteria);  // a copy: the cache may be emptied
+    const Criteria crit = db->CriteriaCached(schema->name, criteria);  // a copy: the cache may be emptied
     const std::string& condition = crit.sql;
     std::string table = QuoteName(schema->name);
     if (Count() <= 32) {

@@ -1,5 +1,6 @@
 // Dynaset navigation, values of every field type, and the writes of the bookmark store.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -562,6 +563,173 @@ TEST(FieldValues, StatementsAndUpdatesRefuseAValueItsColumnCannotHold) {
   // Values in the columns' order, without a list of names.
   EXPECT_EQ(Catch([&] { db.Execute(u"INSERT INTO T VALUES (1, 2, 3, 0, 4, 5, 'abcdef', 'm', NULL)"); }).code, 3163);
   EXPECT_EQ(Catch([&] { db.Execute(u"INSERT INTO T VALUES ('x', 2, 3, 0, 4, 5, 'abc', 'm', NULL)"); }).code, 3421);
+}
+
+}  // namespace
+
+namespace {
+
+// A currency column holds its amount in ten-thousandths: statements and recordsets store it so,
+// and every expression of a statement reads it in currency units, as a recordset does.
+class CurrencyValues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = dir_.path() + "/cy.mdb";
+    db_.Create(daotest::Win(file_).c_str());
+    db_.Execute(u"CREATE TABLE T (K LONG, C CURRENCY, L LONG)");
+  }
+  // Three records written by a recordset, three by statements.
+  void Seed() {
+    db_.Execute(u"DELETE FROM T");
+    CDaoRecordset rs(&db_);
+    rs.Open(dbOpenDynaset, u"SELECT * FROM T", 0);
+    CY five;
+    five.int64 = 50000;
+    const COleVariant values[] = {COleVariant(five), COleVariant(2.5), COleVariant(-1.2345)};
+    for (long k = 1; k <= 3; ++k) {
+      rs.AddNew();
+      rs.SetFieldValue(u"K", COleVariant(k));
+      rs.SetFieldValue(u"C", values[k - 1]);
+      rs.Update();
+    }
+    rs.Close();
+    db_.Execute(u"INSERT INTO T (K, C) VALUES (4, 5)");
+    db_.Execute(u"INSERT INTO T (K, C) VALUES (5, 0.0001)");
+    db_.Execute(u"INSERT INTO T (K, C) VALUES (6, NULL)");
+  }
+  // "K=C" of every record, C read by a recordset as a currency value.
+  std::vector<std::string> State() {
+    CDaoRecordset rs(&db_);
+    rs.Open(dbOpenDynaset, u"SELECT K, C FROM T ORDER BY K", 0);
+    std::vector<std::string> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      COleVariant c = rs.GetFieldValue(u"C");
+      EXPECT_TRUE(c.vt == VT_CY || c.vt == VT_NULL) << c.vt;
+      out.push_back(Utf8(Text(rs.GetFieldValue(u"K"))) + "=" + Utf8(Text(c)));
+    }
+    return out;
+  }
+  std::vector<std::string> Query(const char16_t* sql, const char16_t* column) {
+    CDaoRecordset rs(&db_);
+    rs.Open(dbOpenDynaset, sql, 0);
+    return daotest::Column(rs, column);
+  }
+
+  nuxtest::TempDir dir_;
+  std::string file_;
+  CDaoDatabase db_;
+};
+
+using Rows = std::vector<std::string>;
+
+TEST_F(CurrencyValues, StatementsAndRecordsetsAgreeOnTheAmount) {
+  const Rows seeded = {"1=5", "2=2.5", "3=-1.2345", "4=5", "5=0.0001", "6="};
+  struct Write {
+    const char16_t* sql;
+    Rows state;
+  };
+  const Write writes[] = {
+      {u"UPDATE T SET C = C", seeded},
+      {u"UPDATE T SET C = C + 1", {"1=6", "2=3.5", "3=-0.2345", "4=6", "5=1.0001", "6="}},
+      {u"UPDATE T SET C = 2.5 WHERE C = 5", {"1=2.5", "2=2.5", "3=-1.2345", "4=2.5", "5=0.0001", "6="}},
+      {u"UPDATE T SET C = C * 2 WHERE C > 2.5", {"1=10", "2=2.5", "3=-1.2345", "4=10", "5=0.0001", "6="}},
+      {u"UPDATE T SET C = C / 4 - C WHERE K <= 2", {"1=-3.75", "2=-1.875", "3=-1.2345", "4=5", "5=0.0001", "6="}},
+      {u"UPDATE T SET C = -C, L = C WHERE K = 1", {"1=-5", "2=2.5", "3=-1.2345", "4=5", "5=0.0001", "6="}},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(Utf8(w.sql));
+    Seed();
+    db_.Execute(w.sql);
+    EXPECT_EQ(State(), w.state);
+  }
+  Seed();
+  db_.Execute(u"UPDATE T SET L = C * 10000");
+  EXPECT_EQ(Query(u"SELECT L FROM T ORDER BY K", u"L"), (Rows{"50000", "25000", "-12345", "50000", "1", ""}));
+
+  struct Read {
+    const char16_t* sql;
+    Rows values;  // of column V, or K where the query has no V
+  };
+  const Read reads[] = {
+      {u"SELECT K FROM T WHERE C = 5 ORDER BY K", {"1", "4"}},
+      {u"SELECT K FROM T WHERE C = 0.0001", {"5"}},
+      {u"SELECT K FROM T WHERE C = 50000", {}},
+      {u"SELECT K FROM T WHERE C < 0 OR C >= 2.5 ORDER BY K", {"1", "2", "3", "4"}},
+      {u"SELECT K FROM T WHERE C BETWEEN 0.0001 AND 2.5 ORDER BY K", {"2", "5"}},
+      {u"SELECT K FROM T WHERE C IN (2.5, -1.2345) ORDER BY K", {"2", "3"}},
+      {u"SELECT K FROM T WHERE C * 2 = 10 ORDER BY K", {"1", "4"}},
+      {u"SELECT K FROM T WHERE C IS NOT NULL ORDER BY C, K", {"3", "5", "2", "1", "4"}},
+      {u"SELECT K FROM T WHERE K < 6 ORDER BY C DESC, K DESC", {"4", "1", "2", "5", "3"}},
+      {u"SELECT C * 2 AS V FROM T WHERE K = 3", {"-2.469"}},
+      {u"SELECT C + 0.0001 AS V FROM T WHERE K = 5", {"0.0002"}},
+      {u"SELECT C AS V FROM T WHERE K = 2", {"2.5"}},
+      {u"SELECT K & ':' & C AS V FROM T WHERE K IN (1, 3)", {"1:5", "3:-1.2345"}},
+  };
+  Seed();
+  for (const Read& r : reads) {
+    SCOPED_TRACE(Utf8(r.sql));
+    const bool hasV = std::u16string_view(r.sql).find(u" AS V ") != std::u16string_view::npos;
+    EXPECT_EQ(Query(r.sql, hasV ? u"V" : u"K"), r.values);
+  }
+  // A plain column is the currency value itself.
+  CDaoRecordset rs(&db_);
+  rs.Open(dbOpenDynaset, u"SELECT C FROM T WHERE C = 2.5", 0);
+  ASSERT_FALSE(rs.IsEOF());
+  EXPECT_EQ(rs.GetFieldValue(u"C").vt, VT_CY);
+  EXPECT_EQ(rs.GetFieldValue(u"C").cyVal.int64, 25000);
+  rs.Close();
+
+  // FindFirst criteria read the column as statements do.
+  rs.Open(dbOpenDynaset, u"SELECT * FROM T ORDER BY K", 0);
+  struct Find {
+    const char16_t* criteria;
+    const char* k;  // nullptr: nothing found
+  };
+  const Find finds[] = {{u"C = 2.5", "2"}, {u"C > 4 AND K > 1", "4"}, {u"C + 1 < 0", "3"}, {u"C = 50000", nullptr}};
+  for (const Find& f : finds) {
+    SCOPED_TRACE(Utf8(f.criteria));
+    const bool found = rs.FindFirst(f.criteria);
+    EXPECT_EQ(found, f.k != nullptr);
+    if (found && f.k) {
+      EXPECT_EQ(Utf8(Text(rs.GetFieldValue(u"K"))), f.k);
+    }
+  }
+}
+
+// The stored form is the one recordsets have always written, so files already written read the
+// same; a table made after a statement was run is translated for its own columns.
+TEST_F(CurrencyValues, StoredFilesKeepTheirForm) {
+  Seed();
+  db_.Execute(u"UPDATE T SET C = C + 1 WHERE K = 4");
+  db_.Close();
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT typeof(C), C FROM T WHERE K IN (1, 4) ORDER BY K", -1, &s, nullptr), SQLITE_OK);
+    Rows stored;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      stored.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + " " +
+                       reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+    }
+    sqlite3_finalize(s);
+    EXPECT_EQ(stored, (Rows{"integer 50000", "integer 60000"}));
+    // A record written by a recordset of an earlier build.
+    ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO T (K, C) VALUES (7, 123456)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  db_.Open(daotest::Win(file_).c_str());
+  EXPECT_EQ(Query(u"SELECT K FROM T WHERE C = 12.3456", u"K"), (Rows{"7"}));
+  EXPECT_EQ(State().back(), "7=12.3456");
+
+  // The same statement, once on a text column and then on a currency column of that name.
+  db_.Execute(u"CREATE TABLE U (K LONG, C TEXT(10))");
+  db_.Execute(u"INSERT INTO U (K, C) VALUES (1, '5')");
+  EXPECT_EQ(Query(u"SELECT K FROM U WHERE C = 5", u"K"), (Rows{"1"}));
+  db_.Execute(u"DROP TABLE U");
+  db_.Execute(u"CREATE TABLE U (K LONG, C CURRENCY)");
+  db_.Execute(u"INSERT INTO U (K, C) VALUES (1, 5)");
+  EXPECT_EQ(Query(u"SELECT K FROM U WHERE C = 5", u"K"), (Rows{"1"}));
 }
 
 }  // namespace
