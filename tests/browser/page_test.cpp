@@ -176,6 +176,16 @@ TEST_F(Page, SmallPagesAreLaidOutAndPainted) {
          EXPECT_GE(texts[0].box.left, img.right);
          EXPECT_LT(texts[0].box.top, img.bottom);
        }},
+      {"controls and noncharacters", "<p>a&#1;b &#xFDD0;c <i>&#x9D;</i></p>",
+       [](Page& t, b::Document*, const nux::gdi::Surface&) {
+         // Shown as the document holds them, not as the U+FFFD of their raw form.
+         const auto& texts = t.browser_->pageLayout()->texts();
+         std::vector<std::u16string> words;
+         for (const b::TextBox& w : texts)
+           if (w.text != u" ") words.push_back(w.text);
+         EXPECT_EQ(words, (std::vector<std::u16string>{u"a\u0001b", u"\uFDD0c", u"\u009D"}));
+         for (const b::TextBox& w : texts) EXPECT_TRUE(w.node) << nux::ToUtf8(w.text);
+       }},
       {"link", "<p>see <a href='other.htm'>the link</a></p>",
        [](Page& t, b::Document* d, const nux::gdi::Surface& s) {
          RECT a = t.BoxOf(d, u"A");
