@@ -381,7 +381,8 @@ class PageLayout::Impl final : public litehtml::document_container {
         lowest = std::max(lowest, own.height);
         reach_.push_back(lowest);
         ownReach_.push_back(own.height);
-        ownRise_[i] = rise_[i] = c ? Highest(c.get(), pullsUp_ || sheetPullsUp_) : std::numeric_limits<int>::max();
+        ownRise_[i] = rise_[i] = c && !c->skip() && c->is_visible() ? Highest(c.get(), pullsUp_ || sheetPullsUp_)
+                                                                      : std::numeric_limits<int>::max();
       }
       for (size_t i = count; i-- > 1;) rise_[i - 1] = std::min(rise_[i - 1], rise_[i]);
     }
@@ -389,20 +390,23 @@ class PageLayout::Impl final : public litehtml::document_container {
 
   // The top of the element's border box, in the coordinates of its parent's content box; with
   // `inside`, the highest point of what it holds too (unless it clips it), for pages where
-  // negative margins or offsets may lift something above its block. Elsewhere nothing stands
-  // above the block that holds it.
+  // negative margins or offsets may lift something above its block (elsewhere nothing stands
+  // above the block that holds it). An inline element has no box of its own, only the pieces
+  // of it that litehtml places: those stand for it.
   static int Highest(litehtml::element* el, bool inside) {
-    const litehtml::position& p = el->get_position();
-    int highest = p.y - el->padding_top() - el->border_top();
-    if (!inside) return highest;
+    auto boxless = [](litehtml::element* e) { return e->get_display() == litehtml::display_inline; };
+    if (!inside && !boxless(el)) return el->get_position().y - el->padding_top() - el->border_top();
+    int highest = std::numeric_limits<int>::max();
     std::vector<std::pair<litehtml::element*, int>> work{{el, 0}};
     while (!work.empty()) {
       auto [e, y0] = work.back();
       work.pop_back();
       if (!e->is_visible()) continue;
       const litehtml::position& q = e->get_position();
-      highest = std::min(highest, y0 + q.y - e->padding_top() - e->border_top());
-      if (e->get_overflow() != litehtml::overflow_visible) continue;
+      if (!boxless(e)) {
+        highest = std::min(highest, y0 + q.y - e->padding_top() - e->border_top());
+        if (!inside || e->get_overflow() != litehtml::overflow_visible) continue;
+      }
       for (size_t i = 0, n = e->get_children_count(); i < n; ++i)
         if (litehtml::element::ptr k = e->get_child(int(i))) work.emplace_back(k.get(), y0 + q.y);
     }
@@ -462,10 +466,11 @@ class PageLayout::Impl final : public litehtml::document_container {
     // A block is on view when its highest and lowest points (what it holds included) take in
     // rows of the clip. None after a block is when none of them reaches up to the clip's
     // bottom: a negative margin may lift a block, or a float, above the blocks before it.
+    const long clipTop = long(clip.y) - by, clipBottom = long(clip.bottom()) - by;  // body coordinates
     std::vector<litehtml::element*> shown;
     for (size_t i = first; i < count; ++i) {
-      if (by + rise_[i] - kInkOverflow > clip.bottom()) break;
-      if (by + ownReach_[i] + kInkOverflow < clip.y || by + ownRise_[i] - kInkOverflow > clip.bottom()) continue;
+      if (long(rise_[i]) - kInkOverflow > clipBottom) break;
+      if (long(ownReach_[i]) + kInkOverflow < clipTop || long(ownRise_[i]) - kInkOverflow > clipBottom) continue;
       litehtml::element::ptr c = body->get_child(int(i));
       if (!c || c->skip() || !c->is_visible()) continue;
       shown.push_back(c.get());
