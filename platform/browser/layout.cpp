@@ -8,6 +8,8 @@
 #include <litehtml/el_text.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -71,22 +73,28 @@ bool IsRawText(const Element& e) {
          tag == u"IFRAME" || tag == u"PLAINTEXT" || tag == u"NOSCRIPT";
 }
 
-void AppendCodePoint(std::string& out, char32_t c) {
+// Writes the code point as UTF-8 at `to`; the bytes written.
+size_t PutUtf8(char* to, char32_t c) {
   if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
+    to[0] = char(c);
+    return 1;
   }
+  if (c < 0x800) {
+    to[0] = char(0xC0 | (c >> 6));
+    to[1] = char(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    to[0] = char(0xE0 | (c >> 12));
+    to[1] = char(0x80 | ((c >> 6) & 0x3F));
+    to[2] = char(0x80 | (c & 0x3F));
+    return 3;
+  }
+  to[0] = char(0xF0 | (c >> 18));
+  to[1] = char(0x80 | ((c >> 12) & 0x3F));
+  to[2] = char(0x80 | ((c >> 6) & 0x3F));
+  to[3] = char(0x80 | (c & 0x3F));
+  return 4;
 }
 
 // Text or an attribute value (to go in double quotes) as markup for litehtml's parser, which
@@ -94,29 +102,40 @@ void AppendCodePoint(std::string& out, char32_t c) {
 // goes as a reference, or as U+FFFD where no markup carries it (see detail::CarryOf). A carriage
 // return goes raw: the page shows it as the line break it reads it as.
 void AppendEscaped(std::string& out, std::u16string_view text, bool attribute) {
+  char buf[1024];
+  size_t n = 0;
+  auto put = [&](std::string_view s) {
+    std::memcpy(buf + n, s.data(), s.size());
+    n += s.size();
+  };
   for (size_t i = 0; i < text.size(); ++i) {
+    if (n > sizeof buf - 16) {
+      out.append(buf, n);
+      n = 0;
+    }
     const char16_t c = text[i];
+    if (c >= u'?' && c < 0x7F) {  // letters and most punctuation
+      buf[n++] = char(c);
+      continue;
+    }
     switch (c) {
-      case u'&': out += "&amp;"; continue;
-      case u'<': out += attribute ? "<" : "&lt;"; continue;
-      case u'>': out += attribute ? ">" : "&gt;"; continue;
-      case u'"': out += attribute ? "&quot;" : "\""; continue;
-      case u'\r': out += '\r'; continue;
+      case u'&': put("&amp;"); continue;
+      case u'<': put(attribute ? "<" : "&lt;"); continue;
+      case u'>': put(attribute ? ">" : "&gt;"); continue;
+      case u'"': put(attribute ? "&quot;" : "\""); continue;
+      case u'\r': buf[n++] = '\r'; continue;
       default: break;
     }
     char32_t cp = c;
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
       cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (!detail::MayNeedCarrying(c)) {
-      AppendCodePoint(out, cp);
-      continue;
-    }
-    switch (detail::CarryOf(cp)) {
-      case detail::Carry::Self: AppendCodePoint(out, cp); break;
-      case detail::Carry::Reference: out += "&#" + std::to_string(unsigned(cp)) + ";"; break;
-      case detail::Carry::Replaced: AppendCodePoint(out, 0xFFFD); break;
+    switch (detail::MayNeedCarrying(c) ? detail::CarryOf(cp) : detail::Carry::Self) {
+      case detail::Carry::Self: n += PutUtf8(buf + n, cp); break;
+      case detail::Carry::Reference: n += size_t(std::snprintf(buf + n, 16, "&#%u;", unsigned(cp))); break;
+      case detail::Carry::Replaced: n += PutUtf8(buf + n, 0xFFFD); break;
     }
   }
+  out.append(buf, n);
 }
 
 // Attribute names that markup can carry as they are.
@@ -187,27 +206,35 @@ unsigned StyleReach(std::string_view text) {
     next = i;
     return number && nonzero ? s : 0;
   };
+  // The characters a look starts at.
+  static const auto kStarts = [] {
+    std::array<bool, 256> t{};
+    for (char c : std::string_view(":pPmMtTbB")) t[static_cast<unsigned char>(c)] = true;
+    return t;
+  }();
   unsigned reach = 0;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (!kStarts[static_cast<unsigned char>(text[i])]) continue;
     const char c = lower(text[i]);
     if (c == ':') {
       if (at(i + 1, "last-") || at(i + 1, "nth-last-") || at(i + 1, "only-")) reach |= kReachesBack;
       continue;
     }
-    if ((c != 'p' && c != 'm' && c != 't' && c != 'b') || (i > 0 && nameChar(text[i - 1]))) continue;
+    if (i > 0 && nameChar(text[i - 1])) continue;
     enum { kPosition, kMargin, kMarginTop, kMarginBottom, kTop, kBottom } property;
     size_t j;
-    if (at(i, "position")) {
+    if (c == 'p' && at(i, "position")) {
       property = kPosition, j = i + 8;
-    } else if (at(i, "margin-top")) {
-      property = kMarginTop, j = i + 10;
-    } else if (at(i, "margin-bottom")) {
-      property = kMarginBottom, j = i + 13;
-    } else if (at(i, "margin")) {
-      property = kMargin, j = i + 6;
-    } else if (at(i, "top")) {
+    } else if (c == 'm' && at(i, "margin")) {
+      if (at(i + 6, "-top"))
+        property = kMarginTop, j = i + 10;
+      else if (at(i + 6, "-bottom"))
+        property = kMarginBottom, j = i + 13;
+      else
+        property = kMargin, j = i + 6;
+    } else if (c == 't' && at(i, "top")) {
       property = kTop, j = i + 3;
-    } else if (at(i, "bottom")) {
+    } else if (c == 'b' && at(i, "bottom")) {
       property = kBottom, j = i + 6;
     } else {
       continue;

@@ -39,12 +39,14 @@ bool SimpleValue(std::u16string_view v) {
 }
 
 // Appends text with the characters that are not carried as themselves written as references
-// (or as U+FFFD), and "&", "<", ">", '"' and the no-break space as `escape` says.
+// (or as U+FFFD), and those below '?' or above '~' that `escape` names as it says ("&", "<",
+// ">", '"', the no-break space).
 template <class Escape>
 void AppendCarried(std::u16string_view text, std::u16string& out, Escape escape) {
   size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
+    if (c >= u'?' && c < 0x7F) continue;  // letters and most punctuation: never escaped
     const char16_t* rep = escape(c);
     if (rep == nullptr && !MayNeedCarrying(c)) continue;
     size_t units = 1;
