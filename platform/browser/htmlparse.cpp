@@ -158,9 +158,13 @@ Ref<Element> MakeElement(const GumboNode* g) {
 // comment, a doctype, a tag) does it change how the rest of that one token is read.
 constexpr std::string_view kFormGuard = "<?nux-form-guard-7f3a>";
 constexpr std::string_view kFormGuardData = "?nux-form-guard-7f3a";
-// A guard read in another way may change how what follows it is read, so the guards after it
-// are known only from the next parse; after this many parses only the guards before the first
-// one read in another way are kept (they are known to be right), and one more parse follows.
+// A guard read in another way may change how what follows it is read (a ">" in it ends a
+// bogus comment early, and the end tag after it may run over quotes), so after a parse only
+// the guards known not to stand before an end tag go: the first one not read as a comment
+// (everything before it was read as in the page), and those read as the text of a comment, a
+// script or other text (the contexts it changes nothing in). The others are tried again.
+// After this many parses only the guards before the first one not read as a comment are kept
+// (they are known to be right), and one more parse follows.
 constexpr int kMaxGuardedParses = 4;
 
 bool TagNameEnds(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' || c == '>'; }
@@ -180,10 +184,11 @@ class FormGuards {
   // The input with the guards in it.
   std::string_view text() const { return places_.empty() ? in_ : std::string_view(text_); }
 
-  // Marks the guards that the parse read as comments of their own; true when it read them all.
+  // Marks the guards that the parse read as comments of their own (kRead) and those it read as
+  // text inside a comment or a text (kText); true when it read them all as comments.
   bool Check(const GumboNode* document) {
     if (places_.empty()) return true;
-    std::fill(read_.begin(), read_.end(), char(0));
+    std::fill(read_.begin(), read_.end(), char(kUnread));
     std::vector<const GumboNode*> work{document};
     while (!work.empty()) {
       const GumboNode* n = work.back();
@@ -194,19 +199,31 @@ class FormGuards {
       if (kids) {
         for (unsigned i = 0; i < kids->length; ++i) work.push_back(static_cast<const GumboNode*>(kids->data[i]));
       } else if (size_t k = Index(n); k != kNone) {
-        read_[k] = 1;
+        read_[k] = kRead;
+      } else if (n->v.text.text && std::strstr(n->v.text.text, kFormGuardData.data() + 1) != nullptr) {
+        // Guards inside this comment or text: those whose place lies in its stretch of input.
+        const size_t from = n->v.text.start_pos.offset, to = from + n->v.text.original_text.length;
+        for (auto it = std::lower_bound(at_.begin(), at_.end(), from); it != at_.end() && *it < to; ++it)
+          if (read_[size_t(it - at_.begin())] == kUnread) read_[size_t(it - at_.begin())] = kText;
       }
     }
-    return std::find(read_.begin(), read_.end(), char(0)) == read_.end();
+    return std::find_if(read_.begin(), read_.end(), [](char r) { return r != kRead; }) == read_.end();
   }
 
-  // After a parse that did not read every guard as a comment: drops those guards (or, with
-  // `last`, every guard from the first of them on).
+  // After a parse that did not read every guard as a comment: drops the guards known to stand
+  // where no end tag is (see kMaxGuardedParses), or, with `last`, every guard from the first
+  // one not read as a comment on.
   void DropUnread(bool last) {
     std::vector<size_t> kept;
+    bool first = true;
     for (size_t k = 0; k < places_.size(); ++k) {
-      if (!read_[k] && last) break;
-      if (read_[k]) kept.push_back(places_[k]);
+      if (read_[k] != kRead) {
+        if (last) break;
+        const bool known = first || read_[k] == kText;
+        first = false;
+        if (known) continue;
+      }
+      kept.push_back(places_[k]);
     }
     places_ = std::move(kept);
     Build();
@@ -217,6 +234,7 @@ class FormGuards {
 
  private:
   static constexpr size_t kNone = size_t(-1);
+  enum : char { kUnread, kRead, kText };
 
   // The guard a comment node is, by its place in the text; kNone for every other node.
   size_t Index(const GumboNode* n) const {
@@ -229,7 +247,7 @@ class FormGuards {
   void Build() {
     text_.clear();
     at_.clear();
-    read_.assign(places_.size(), 0);
+    read_.assign(places_.size(), kUnread);
     if (places_.empty()) return;
     text_.reserve(in_.size() + places_.size() * kFormGuard.size());
     size_t copied = 0;
@@ -245,7 +263,7 @@ class FormGuards {
   std::string_view in_;
   std::vector<size_t> places_;  // where a guard goes in the input, ascending
   std::vector<size_t> at_;      // where each stands in text_
-  std::vector<char> read_;      // whether the last parse read it as a comment of its own
+  std::vector<char> read_;      // how the last parse read it (kUnread, kRead, kText)
   std::string text_;
 };
 

@@ -199,6 +199,10 @@ TEST(Serialisation, GuardsFormEndsOnlyWhereTheTokenizerReadsAnEndTag) {
        u"<FORM>x<!-- </form></form></form></form></form></form> -->y</FORM>z"},
       {u"<form><a title=</form>x</a>y</form>z", u"<FORM><A title=\"</form\">x</A>y</FORM>z"},
       {u"<form>d<!DOCTYPE x PUBLIC \"</form>\">e</form>f", nullptr},
+      // A guard that ends a bogus comment early lets the end tag after it run over quotes past
+      // the next "</form", which is an end tag all the same.
+      {u"<form>a</ q='</form r=\"'>b</form>c\">d</form>e</ </form s=\"'>f</form>g\">h</form>i",
+       u"<FORM>a<!-- q='</form r=\"'-->b</FORM>c\"&gt;de<!-- </form s=\"'-->fg\"&gt;hi"},
       // Not a form end tag; the end tag in other spellings; a comment that looks like a guard.
       {u"<form>a</formx>b</FORM\tid=q>c", u"<FORM>ab</FORM>c"},
       {u"<form>a<?nux-form-guard-7f3a>b</form>c", u"<FORM>a<!--?nux-form-guard-7f3a-->b</FORM>c"},
