@@ -115,12 +115,13 @@ void SetOwnerDocument(Node* node, Document* doc) {
 
 // ---- elements -----------------------------------------------------------------------------
 
-Element::Element(std::u16string tagName, int tag) : Node(NodeType::Element), tagName_(std::move(tagName)), tag_(tag) {}
+Element::Element(std::u16string tagName, int tag, Namespace ns)
+    : Node(NodeType::Element), tagName_(std::move(tagName)), tag_(tag), ns_(ns) {}
 
-Ref<Element> Element::Create(std::u16string tagName) {
+Ref<Element> Element::Create(std::u16string tagName, Namespace ns) {
   for (char16_t& c : tagName) c = UpperAscii(c);
   int tag = TagOf(tagName);
-  return Ref<Element>(new Element(std::move(tagName), tag));
+  return Ref<Element>(new Element(std::move(tagName), tag, ns));
 }
 
 namespace {
@@ -250,7 +251,7 @@ std::u16string Element::OuterHTML() const {
 }
 
 void Element::SetInnerHTML(std::u16string_view html) {
-  std::vector<Ref<Node>> nodes = detail::ParseFragment(html, tag_, QuirksOf(ownerDocument()));
+  std::vector<Ref<Node>> nodes = detail::ParseFragment(html, this, QuirksOf(ownerDocument()));
   ClearChildren();
   children_.reserve(nodes.size());
   for (auto& n : nodes) {
@@ -266,7 +267,7 @@ bool Element::SetOuterHTML(std::u16string_view html) {
   if (!p) return false;
   Ref<Element> self(this);
   size_t at = size_t(IndexInParent());
-  std::vector<Ref<Node>> nodes = detail::ParseFragment(html, p->tag_, QuirksOf(ownerDocument()));
+  std::vector<Ref<Node>> nodes = detail::ParseFragment(html, p, QuirksOf(ownerDocument()));
   p->RemoveChild(at);
   for (auto& n : nodes) p->InsertChild(at++, std::move(n));
   return true;
@@ -275,7 +276,7 @@ bool Element::SetOuterHTML(std::u16string_view html) {
 bool Element::InsertAdjacentHTML(Adjacent where, std::u16string_view html) {
   Element* p = parent();
   if ((where == Adjacent::BeforeBegin || where == Adjacent::AfterEnd) && !p) return false;
-  int context = (where == Adjacent::BeforeBegin || where == Adjacent::AfterEnd) ? p->tag_ : tag_;
+  const Element* context = (where == Adjacent::BeforeBegin || where == Adjacent::AfterEnd) ? p : this;
   std::vector<Ref<Node>> nodes = detail::ParseFragment(html, context, QuirksOf(ownerDocument()));
   Element* into = (where == Adjacent::BeforeBegin || where == Adjacent::AfterEnd) ? p : this;
   size_t at = 0;

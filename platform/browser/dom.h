@@ -110,18 +110,25 @@ struct Attribute {
   std::u16string value;
 };
 
+// The namespace an element belongs to: HTML's own elements, or those of an <svg> or <math>
+// island in the page. HTML's parsing rules for raw text, RCDATA, void elements and the line
+// feed after <PRE> hold for HTML elements only.
+enum class Namespace : uint8_t { Html, Svg, MathMl };
+
 // Where insertAdjacentHTML puts its markup.
 enum class Adjacent { BeforeBegin, AfterBegin, BeforeEnd, AfterEnd };
 
 class Element : public Node {
  public:
   // tagName is the name in capitals ("P", "A", "SPAN"); the tag code is gumbo's.
-  static Ref<Element> Create(std::u16string tagName);
+  static Ref<Element> Create(std::u16string tagName, Namespace ns = Namespace::Html);
   static Ref<Node> CreateText(std::u16string text);
   static Ref<Node> CreateComment(std::u16string text);
 
   const std::u16string& tagName() const { return tagName_; }
   int tag() const { return tag_; }  // a GumboTag value
+  Namespace ns() const { return ns_; }
+  bool IsHtml() const { return ns_ == Namespace::Html; }
   bool Is(std::u16string_view upperName) const { return tagName_ == upperName; }
 
   // ---- attributes (names matched without case unless caseSensitive) ----
@@ -168,13 +175,14 @@ class Element : public Node {
  private:
   friend class Node;
   friend struct TreeAccess;
-  Element(std::u16string tagName, int tag);
+  Element(std::u16string tagName, int tag, Namespace ns);
   ~Element() override = default;
   void Adopt(Node* child);
   void Disown(Node* child);
 
   std::u16string tagName_;
   int tag_;
+  Namespace ns_;
   std::vector<Attribute> attrs_;
   std::vector<Ref<Node>> children_;
 };

@@ -3,6 +3,8 @@
 #include <gumbo.h>
 
 #include <array>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -122,7 +124,7 @@ Ref<Element> MakeElement(const GumboNode* g) {
     for (size_t i = 0; i < piece.length; ++i) name += char16_t(UpperAscii(piece.data[i]));
     if (name.empty()) name = u"UNKNOWN";
   }
-  Ref<Element> el = Element::Create(std::move(name));
+  Ref<Element> el = Element::Create(std::move(name), Namespace(ge.tag_namespace));
   for (unsigned i = 0; i < ge.attributes.length; ++i) {
     const auto* a = static_cast<const GumboAttribute*>(ge.attributes.data[i]);
     std::u16string aname;
@@ -138,103 +140,135 @@ Ref<Element> MakeElement(const GumboNode* g) {
 // gumbo puts the text that stands just before "</form>" after the form instead of at its end
 // (it takes the form off its stack before the pending text goes in). A comment of our own in
 // front of each "</form" end tag makes that text go in first; the comments are left out of
-// our tree. Only markup is looked at: comments, the insides of tags (attribute values may
-// hold "</form>") and the text of raw-text and RCDATA elements are passed over as the
-// parser's tokenizer passes over them, so the input is never changed where "</form" is no
-// tag, and writing a page back never grows it.
-constexpr std::string_view kFormGuard = "<!--nux-form-guard-7f3a-->";
-constexpr std::string_view kFormGuardData = "nux-form-guard-7f3a";
+// our tree.
+//
+// Where an end tag stands is the tokenizer's to say: "</form" in a comment, an attribute value,
+// a script (also one whose text is wrapped in "<!--"), RCDATA or a CDATA section is text. So a
+// guard goes in front of every "</form" followed by a blank, "/" or ">", and the parse tells
+// which guards stood where it read markup: a guard it read as a comment of its own, at its own
+// place, was read in the data state, and the "</form" after it is an end tag. A guard read in
+// any other way stood inside something else, and the input is parsed again without it. A
+// comment read in the data state changes neither the tokenizer's state nor the tree builder's
+// mode, so once every guard is read as a comment, the parse is that of the page itself with
+// those comments added: the input changes nowhere else, and writing a page back never grows it.
+//
+// The guard is a bogus comment ("<?" up to the first ">"): it holds neither "--" nor "<!", so
+// inside a comment, a script in any of its states, RCDATA, raw text or a CDATA section it is
+// plain text and changes nothing after it. Only where a ">" ends what it stands in (a bogus
+// comment, a doctype, a tag) does it change how the rest of that one token is read.
+constexpr std::string_view kFormGuard = "<?nux-form-guard-7f3a>";
+constexpr std::string_view kFormGuardData = "?nux-form-guard-7f3a";
+// A guard read in another way may change how what follows it is read (a ">" in it ends a
+// bogus comment early, and the end tag after it may run over quotes), so after a parse only
+// the guards known not to stand before an end tag go: the first one not read as a comment
+// (everything before it was read as in the page), and those read as the text of a comment, a
+// script or other text (the contexts it changes nothing in). The others are tried again.
+// After this many parses only the guards before the first one not read as a comment are kept
+// (they are known to be right), and one more parse follows.
+constexpr int kMaxGuardedParses = 4;
 
-bool StartsNoCase(std::string_view s, size_t at, std::string_view word) {
-  if (at > s.size() || s.size() - at < word.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (LowerAscii(s[at + i]) != word[i]) return false;
-  return true;
-}
+bool TagNameEnds(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' || c == '>'; }
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool AsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool TagEnds(std::string_view s, size_t at) { return at >= s.size() || s[at] == '>' || s[at] == '/' || Blank(s[at]); }
-
-// From just past "<" or "</" of a tag: the index just past the tag's ">" (in.size() when the
-// input ends inside the tag), reading the name and the attributes as the tokenizer does.
-size_t SkipTag(std::string_view in, size_t i) {
-  const size_t n = in.size();
-  while (i < n && !Blank(in[i]) && in[i] != '/' && in[i] != '>') ++i;  // the tag name
-  for (;;) {
-    while (i < n && (Blank(in[i]) || in[i] == '/')) ++i;
-    if (i >= n) return n;
-    if (in[i] == '>') return i + 1;
-    ++i;  // an attribute name's first character (even "=")
-    while (i < n && !Blank(in[i]) && in[i] != '/' && in[i] != '>' && in[i] != '=') ++i;
-    while (i < n && Blank(in[i])) ++i;
-    if (i >= n || in[i] != '=') continue;
-    ++i;
-    while (i < n && Blank(in[i])) ++i;
-    if (i >= n) return n;
-    if (in[i] == '"' || in[i] == '\'') {
-      size_t close = in.find(in[i], i + 1);
-      if (close == std::string_view::npos) return n;
-      i = close + 1;
-    } else {
-      while (i < n && !Blank(in[i]) && in[i] != '>') ++i;
+class FormGuards {
+ public:
+  explicit FormGuards(std::string_view in) : in_(in) {
+    for (size_t i = 0; (i = in.find("</", i)) != std::string_view::npos; i += 2) {
+      if (in.size() - i < 7 || !TagNameEnds(in[i + 6])) continue;
+      if (LowerAscii(in[i + 2]) == 'f' && LowerAscii(in[i + 3]) == 'o' && LowerAscii(in[i + 4]) == 'r' &&
+          LowerAscii(in[i + 5]) == 'm')
+        places_.push_back(i);
     }
+    Build();
   }
-}
 
-std::string GuardFormEnds(std::string_view in) {
-  static const std::string_view raw[] = {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"};
-  const size_t npos = std::string_view::npos;
-  std::string out;
-  size_t copied = 0, i = 0;
-  while ((i = in.find('<', i)) != npos) {
-    if (in.compare(i, 4, "<!--") == 0) {
-      size_t end = in.find("-->", i + 4);
-      if (end == npos) break;  // the rest is a comment
-      i = end + 3;
-      continue;
-    }
-    if (i + 1 < in.size() && (in[i + 1] == '!' || in[i + 1] == '?')) {  // doctype or bogus comment
-      size_t end = in.find('>', i + 2);
-      if (end == npos) break;
-      i = end + 1;
-      continue;
-    }
-    if (i + 2 < in.size() && in[i + 1] == '/' && AsciiLetter(in[i + 2])) {
-      if (StartsNoCase(in, i + 2, "form") && TagEnds(in, i + 6)) {
-        out.append(in.substr(copied, i - copied));
-        out += kFormGuard;
-        copied = i;
+  // The input with the guards in it.
+  std::string_view text() const { return places_.empty() ? in_ : std::string_view(text_); }
+
+  // Marks the guards that the parse read as comments of their own (kRead) and those it read as
+  // text inside a comment or a text (kText); true when it read them all as comments.
+  bool Check(const GumboNode* document) {
+    if (places_.empty()) return true;
+    std::fill(read_.begin(), read_.end(), char(kUnread));
+    std::vector<const GumboNode*> work{document};
+    while (!work.empty()) {
+      const GumboNode* n = work.back();
+      work.pop_back();
+      const GumboVector* kids = n->type == GUMBO_NODE_DOCUMENT ? &n->v.document.children
+                                : (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) ? &n->v.element.children
+                                                                                                      : nullptr;
+      if (kids) {
+        for (unsigned i = 0; i < kids->length; ++i) work.push_back(static_cast<const GumboNode*>(kids->data[i]));
+      } else if (size_t k = Index(n); k != kNone) {
+        read_[k] = kRead;
+      } else if (n->v.text.text && std::strstr(n->v.text.text, kFormGuardData.data() + 1) != nullptr) {
+        // Guards inside this comment or text: those whose place lies in its stretch of input.
+        const size_t from = n->v.text.start_pos.offset, to = from + n->v.text.original_text.length;
+        for (auto it = std::lower_bound(at_.begin(), at_.end(), from); it != at_.end() && *it < to; ++it)
+          if (read_[size_t(it - at_.begin())] == kUnread) read_[size_t(it - at_.begin())] = kText;
       }
-      i = SkipTag(in, i + 2);
-      continue;
     }
-    if (i + 1 >= in.size() || !AsciiLetter(in[i + 1])) {  // a "<" of the text
-      ++i;
-      continue;
-    }
-    if (StartsNoCase(in, i + 1, "plaintext") && TagEnds(in, i + 10)) break;  // the rest is text
-    const std::string_view* rawName = nullptr;
-    for (const std::string_view& name : raw)
-      if (StartsNoCase(in, i + 1, name) && TagEnds(in, i + 1 + name.size())) rawName = &name;
-    i = SkipTag(in, i + 1);
-    if (rawName == nullptr) continue;
-    // The element's text runs to its own end tag, which the loop then reads as a tag.
-    for (;;) {
-      i = in.find("</", i);
-      if (i == npos || (StartsNoCase(in, i + 2, *rawName) && TagEnds(in, i + 2 + rawName->size()))) break;
-      i += 2;
-    }
-    if (i == npos) break;
+    return std::find_if(read_.begin(), read_.end(), [](char r) { return r != kRead; }) == read_.end();
   }
-  if (copied == 0 && out.empty()) return std::string(in);
-  out.append(in.substr(copied));
-  return out;
-}
+
+  // After a parse that did not read every guard as a comment: drops the guards known to stand
+  // where no end tag is (see kMaxGuardedParses), or, with `last`, every guard from the first
+  // one not read as a comment on.
+  void DropUnread(bool last) {
+    std::vector<size_t> kept;
+    bool first = true;
+    for (size_t k = 0; k < places_.size(); ++k) {
+      if (read_[k] != kRead) {
+        if (last) break;
+        const bool known = first || read_[k] == kText;
+        first = false;
+        if (known) continue;
+      }
+      kept.push_back(places_[k]);
+    }
+    places_ = std::move(kept);
+    Build();
+  }
+
+  // True for a comment that is one of the guards.
+  bool IsGuard(const GumboNode* comment) const { return Index(comment) != kNone; }
+
+ private:
+  static constexpr size_t kNone = size_t(-1);
+  enum : char { kUnread, kRead, kText };
+
+  // The guard a comment node is, by its place in the text; kNone for every other node.
+  size_t Index(const GumboNode* n) const {
+    if (n->type != GUMBO_NODE_COMMENT || places_.empty() || !n->v.text.text || kFormGuardData != n->v.text.text)
+      return kNone;
+    auto it = std::lower_bound(at_.begin(), at_.end(), size_t(n->v.text.start_pos.offset));
+    return it != at_.end() && *it == n->v.text.start_pos.offset ? size_t(it - at_.begin()) : kNone;
+  }
+
+  void Build() {
+    text_.clear();
+    at_.clear();
+    read_.assign(places_.size(), kUnread);
+    if (places_.empty()) return;
+    text_.reserve(in_.size() + places_.size() * kFormGuard.size());
+    size_t copied = 0;
+    for (size_t place : places_) {
+      text_.append(in_.substr(copied, place - copied));
+      at_.push_back(text_.size());
+      text_ += kFormGuard;
+      copied = place;
+    }
+    text_.append(in_.substr(copied));
+  }
+
+  std::string_view in_;
+  std::vector<size_t> places_;  // where a guard goes in the input, ascending
+  std::vector<size_t> at_;      // where each stands in text_
+  std::vector<char> read_;      // how the last parse read it (kUnread, kRead, kText)
+  std::string text_;
+};
 
 // Copies the children of a gumbo element (or document) below `into`.
-void CopyChildren(const GumboVector& children, Element* into) {
+void CopyChildren(const GumboVector& children, Element* into, const FormGuards& guards) {
   struct Item {
     const GumboVector* kids;
     unsigned next;
@@ -267,7 +301,7 @@ void CopyChildren(const GumboVector& children, Element* into) {
         break;
       }
       case GUMBO_NODE_COMMENT:
-        if (g->v.text.text && std::string_view(g->v.text.text) == kFormGuardData) break;
+        if (guards.IsGuard(g)) break;
         target->AppendChild(Element::CreateComment(FromGumbo(g->v.text.text)));
         break;
       case GUMBO_NODE_ELEMENT:
@@ -311,7 +345,7 @@ void* ZeroedAllocate(void* userdata, size_t size) {
 void Deallocate(void*, void* block) { std::free(block); }
 
 // Every option gumbo reads, set here rather than taken from its defaults.
-GumboOptions Options(GumboTag fragmentContext, Allocation* allocation) {
+GumboOptions Options(GumboTag fragmentContext, GumboNamespaceEnum fragmentNamespace, Allocation* allocation) {
   GumboOptions options;
   options.allocator = ZeroedAllocate;
   options.deallocator = Deallocate;
@@ -320,14 +354,27 @@ GumboOptions Options(GumboTag fragmentContext, Allocation* allocation) {
   options.stop_on_first_error = false;
   options.max_errors = 0;  // errors are not collected
   options.fragment_context = fragmentContext;
-  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  options.fragment_namespace = fragmentNamespace;
   return options;
 }
 
-GumboOutput* RunGumbo(const GumboOptions& options, const std::string& utf8) {
+GumboOutput* RunGumbo(const GumboOptions& options, std::string_view utf8) {
+  auto* allocation = static_cast<Allocation*>(options.userdata);
+  allocation->count = 0;
+  allocation->documentNode = nullptr;
   GumboOutput* out = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
   if (out == nullptr) throw std::bad_alloc();
   return out;
+}
+
+// The parse of the input with its form guards, each read as a comment of its own.
+GumboOutput* RunGuarded(const GumboOptions& options, FormGuards& guards) {
+  for (int parse = 1;; ++parse) {
+    GumboOutput* out = RunGumbo(options, guards.text());
+    if (guards.Check(out->document)) return out;
+    gumbo_destroy_output(&options, out);
+    guards.DropUnread(parse >= kMaxGuardedParses);
+  }
 }
 
 }  // namespace
@@ -348,11 +395,37 @@ const std::u16string& TagName(int tag) {
   return Tables().names[tag];
 }
 
-bool IsVoidTag(int tag) { return Flag(tag, kVoid); }
-bool IsRawTextTag(int tag) { return Flag(tag, kRaw); }
 bool IsBlockTag(int tag) { return Flag(tag, kBlock); }
 bool IsHiddenTag(int tag) { return Flag(tag, kHidden); }
 bool IsPreformattedTag(int tag) { return Flag(tag, kPre); }
+
+bool IsVoidElement(const Element& e) { return e.IsHtml() && Flag(e.tag(), kVoid); }
+bool HoldsRawText(const Element& e) { return e.IsHtml() && Flag(e.tag(), kRaw); }
+bool DropsLeadingNewline(const Element& e) {
+  return e.IsHtml() && (e.tag() == GUMBO_TAG_PRE || e.tag() == GUMBO_TAG_LISTING || e.tag() == GUMBO_TAG_TEXTAREA);
+}
+bool IsPlaintext(const Element& e) { return e.IsHtml() && e.tag() == GUMBO_TAG_PLAINTEXT; }
+
+Carry CarryOf(char32_t c) {
+  if (c == 0) return Carry::Replaced;
+  // Tab, line feed and form feed stand as they are; a raw carriage return reads as a line feed.
+  if (c < 0x20) return c == u'\t' || c == u'\n' || c == u'\f' ? Carry::Self : Carry::Reference;
+  if (c < 0x7F) return Carry::Self;
+  if (c <= 0x9F) {
+    // References to 0x80-0x9F give the Windows-1252 characters of those codes, except these.
+    return c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D ? Carry::Reference
+                                                                                      : Carry::Replaced;
+  }
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return Carry::Replaced;
+  if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return Carry::Reference;
+  return Carry::Self;
+}
+
+void AppendReference(char32_t c, std::u16string& out) {
+  char buf[16];
+  const int n = std::snprintf(buf, sizeof buf, "&#%u;", unsigned(c));
+  out.append(buf, buf + n);
+}
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
@@ -459,34 +532,46 @@ std::string DecodeToUtf8(std::string_view bytes) {
 
 Ref<Element> ParseDocument(std::string_view utf8, int* quirksMode) {
   Allocation allocation;
-  const GumboOptions options = Options(GUMBO_TAG_LAST, &allocation);
-  std::string guarded = GuardFormEnds(utf8);
-  GumboOutput* out = RunGumbo(options, guarded);
+  const GumboOptions options = Options(GUMBO_TAG_LAST, GUMBO_NAMESPACE_HTML, &allocation);
+  FormGuards guards(utf8);
+  GumboOutput* out = RunGuarded(options, guards);
   if (quirksMode != nullptr) *quirksMode = out->document->v.document.doc_type_quirks_mode;
   Ref<Element> html = MakeElement(out->root);
-  CopyChildren(out->root->v.element.children, html.get());
+  CopyChildren(out->root->v.element.children, html.get(), guards);
   gumbo_destroy_output(&options, out);
   return html;
 }
 
-std::vector<Ref<Node>> ParseFragment(std::u16string_view html, int contextTag, int quirksMode) {
+std::vector<Ref<Node>> ParseFragment(std::u16string_view html, const Element* context, int quirksMode) {
   Allocation allocation;
   allocation.quirksMode = quirksMode == GUMBO_DOCTYPE_QUIRKS || quirksMode == GUMBO_DOCTYPE_LIMITED_QUIRKS
                               ? quirksMode
                               : GUMBO_DOCTYPE_NO_QUIRKS;
-  const GumboOptions options =
-      Options((contextTag >= 0 && contextTag < GUMBO_TAG_UNKNOWN) ? GumboTag(contextTag) : GUMBO_TAG_DIV, &allocation);
-  std::string utf8 = GuardFormEnds(Utf16ToUtf8(html));
-  GumboOutput* out = RunGumbo(options, utf8);
+  // The context's tag and namespace: an element of another namespace sets the rules of foreign
+  // content; an HTML element gumbo does not know parses as a DIV would.
+  GumboTag tag = GUMBO_TAG_DIV;
+  GumboNamespaceEnum ns = GUMBO_NAMESPACE_HTML;
+  if (context != nullptr) {
+    ns = GumboNamespaceEnum(context->ns());
+    const int t = context->tag();
+    if (t >= 0 && t < GUMBO_TAG_UNKNOWN)
+      tag = GumboTag(t);
+    else if (ns != GUMBO_NAMESPACE_HTML)
+      tag = GUMBO_TAG_UNKNOWN;
+  }
+  const GumboOptions options = Options(tag, ns, &allocation);
+  const std::string utf8 = Utf16ToUtf8(html);
+  FormGuards guards(utf8);
+  GumboOutput* out = RunGuarded(options, guards);
   if (allocation.documentNode != out->document && allocation.quirksMode != GUMBO_DOCTYPE_NO_QUIRKS) {
     // Not the block we set (another gumbo): parse again with every block zeroed, which
     // reads as no quirks; still the same tree for the same input.
     gumbo_destroy_output(&options, out);
-    allocation = Allocation{};
-    out = RunGumbo(options, utf8);
+    allocation.quirksMode = GUMBO_DOCTYPE_NO_QUIRKS;
+    out = RunGuarded(options, guards);
   }
   Ref<Element> holder = Element::Create(u"DIV");
-  CopyChildren(out->root->v.element.children, holder.get());
+  CopyChildren(out->root->v.element.children, holder.get(), guards);
   gumbo_destroy_output(&options, out);
   return holder->TakeChildren();
 }

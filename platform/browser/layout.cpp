@@ -8,6 +8,8 @@
 #include <litehtml/el_text.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 
 #include "base/codepage.h"
 #include "base/textcase.h"
+#include "browser/html_internal.h"
 #include "browser/layout_internal.h"
 #include "browser/textmodel.h"
 #include "browser/url.h"
@@ -51,7 +54,11 @@ litehtml::context& Context() {
   return *context;
 }
 
-bool IsVoid(std::u16string_view tag) {
+// HTML's void and raw-text elements (an element of an <svg> or <math> island is neither,
+// whatever its name).
+bool IsVoid(const Element& e) {
+  if (!e.IsHtml()) return false;
+  const std::u16string& tag = e.tagName();
   static const char16_t* const kVoid[] = {u"AREA", u"BASE", u"BASEFONT", u"BGSOUND", u"BR", u"COL", u"EMBED",
                                           u"FRAME", u"HR", u"IMG", u"INPUT", u"ISINDEX", u"KEYGEN", u"LINK",
                                           u"META", u"PARAM", u"SOURCE", u"TRACK", u"WBR"};
@@ -60,23 +67,76 @@ bool IsVoid(std::u16string_view tag) {
   return false;
 }
 
-bool IsRawText(std::u16string_view tag) {
+bool IsRawText(const Element& e) {
+  if (!e.IsHtml()) return false;
+  const std::u16string& tag = e.tagName();
   return tag == u"SCRIPT" || tag == u"STYLE" || tag == u"XMP" || tag == u"NOEMBED" || tag == u"NOFRAMES" ||
          tag == u"IFRAME" || tag == u"PLAINTEXT" || tag == u"NOSCRIPT";
 }
 
+// Writes the code point as UTF-8 at `to`; the bytes written.
+size_t PutUtf8(char* to, char32_t c) {
+  if (c < 0x80) {
+    to[0] = char(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    to[0] = char(0xC0 | (c >> 6));
+    to[1] = char(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    to[0] = char(0xE0 | (c >> 12));
+    to[1] = char(0x80 | ((c >> 6) & 0x3F));
+    to[2] = char(0x80 | (c & 0x3F));
+    return 3;
+  }
+  to[0] = char(0xF0 | (c >> 18));
+  to[1] = char(0x80 | ((c >> 12) & 0x3F));
+  to[2] = char(0x80 | ((c >> 6) & 0x3F));
+  to[3] = char(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// Text or an attribute value (to go in double quotes) as markup for litehtml's parser, which
+// reads it as the document model's own parser does: what it would not read back as it stands
+// goes as a reference, or as U+FFFD where no markup carries it (see detail::CarryOf). A carriage
+// return goes raw: the page shows it as the line break it reads it as.
 void AppendEscaped(std::string& out, std::u16string_view text, bool attribute) {
-  std::string utf8 = nux::ToUtf8(text);
-  for (char c : utf8) {
+  char buf[1024];
+  size_t n = 0;
+  auto put = [&](std::string_view s) {
+    std::memcpy(buf + n, s.data(), s.size());
+    n += s.size();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (n > sizeof buf - 16) {
+      out.append(buf, n);
+      n = 0;
+    }
+    const char16_t c = text[i];
+    if (c >= u'?' && c < 0x7F) {  // letters and most punctuation
+      buf[n++] = char(c);
+      continue;
+    }
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += attribute ? "<" : "&lt;"; break;
-      case '>': out += attribute ? ">" : "&gt;"; break;
-      case '"': out += attribute ? "&quot;" : "\""; break;
-      case '\0': break;
-      default: out += c;
+      case u'&': put("&amp;"); continue;
+      case u'<': put(attribute ? "<" : "&lt;"); continue;
+      case u'>': put(attribute ? ">" : "&gt;"); continue;
+      case u'"': put(attribute ? "&quot;" : "\""); continue;
+      case u'\r': buf[n++] = '\r'; continue;
+      default: break;
+    }
+    char32_t cp = c;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[++i] - 0xDC00);
+    switch (detail::MayNeedCarrying(c) ? detail::CarryOf(cp) : detail::Carry::Self) {
+      case detail::Carry::Self: n += PutUtf8(buf + n, cp); break;
+      case detail::Carry::Reference: n += size_t(std::snprintf(buf + n, 16, "&#%u;", unsigned(cp))); break;
+      case detail::Carry::Replaced: n += PutUtf8(buf + n, 0xFFFD); break;
     }
   }
+  out.append(buf, n);
 }
 
 // Attribute names that markup can carry as they are.
@@ -102,11 +162,18 @@ bool ReadFileLimited(const std::string& linuxPath, std::string& out) {
   return true;
 }
 
-// Whether style text (a style sheet, a style attribute, markup holding them) lets what follows
-// in a page change what stands before it: an element taken out of the flow ("position" then ':'
-// then "absolute" or "fixed", any case, blanks between), or a selector that looks at the
-// siblings after an element (":last-child", ":last-of-type", ":nth-last-...", ":only-...").
-bool ReachesBack(std::string_view text) {
+// What style text (a style sheet, a style attribute, markup holding them) may do to where
+// elements stand (any case, blanks around the ':'):
+//  - kReachesBack: what follows in a page may change what stands before it: an element taken
+//    out of the flow ("position" then ':' then "absolute" or "fixed"), a selector that looks at
+//    the siblings after an element (":last-child", ":last-of-type", ":nth-last-...",
+//    ":only-..."), or an element pulled up (below);
+//  - kPullsUp: an element may stand above the top of the block of the body that holds it, or
+//    above blocks before it: a negative "margin-top" or "margin-bottom" (also in "margin"), a
+//    negative "top" or a positive "bottom" (a relative offset upwards).
+enum : unsigned { kReachesBack = 1, kPullsUp = 2 };
+
+unsigned StyleReach(std::string_view text) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
   auto at = [&](size_t i, std::string_view word) {
     if (i + word.size() > text.size()) return false;
@@ -114,19 +181,91 @@ bool ReachesBack(std::string_view text) {
       if (lower(text[i + k]) != word[k]) return false;
     return true;
   };
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
   auto blanks = [&](size_t i) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+    while (i < text.size() && blank(text[i])) ++i;
     return i;
   };
-  for (size_t i = 0; i + 8 <= text.size(); ++i) {
-    if (text[i] == ':' && (at(i + 1, "last-") || at(i + 1, "nth-last-") || at(i + 1, "only-"))) return true;
-    if (lower(text[i]) != 'p' || !at(i, "position")) continue;
-    size_t j = blanks(i + 8);
+  auto nameChar = [&](char c) {
+    c = lower(c);
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  };
+  // The sign of the value (one of up to four) at i: -1 below zero, 1 above, 0 zero or no number;
+  // `next` is where the value ends.
+  auto sign = [&](size_t i, size_t& next) {
+    int s = 1;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) s = text[i++] == '-' ? -1 : 1;
+    bool nonzero = false, number = false;
+    while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) {
+      number = true;
+      nonzero = nonzero || (text[i] >= '1' && text[i] <= '9');
+      ++i;
+    }
+    while (i < text.size() && !blank(text[i]) && text[i] != ';' && text[i] != '}' && text[i] != '"' &&
+           text[i] != '\'' && text[i] != '!' && text[i] != '<')
+      ++i;
+    next = i;
+    return number && nonzero ? s : 0;
+  };
+  // The characters a look starts at.
+  static const auto kStarts = [] {
+    std::array<bool, 256> t{};
+    for (char c : std::string_view(":pPmMtTbB")) t[static_cast<unsigned char>(c)] = true;
+    return t;
+  }();
+  unsigned reach = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!kStarts[static_cast<unsigned char>(text[i])]) continue;
+    const char c = lower(text[i]);
+    if (c == ':') {
+      if (at(i + 1, "last-") || at(i + 1, "nth-last-") || at(i + 1, "only-")) reach |= kReachesBack;
+      continue;
+    }
+    if (i > 0 && nameChar(text[i - 1])) continue;
+    enum { kPosition, kMargin, kMarginTop, kMarginBottom, kTop, kBottom } property;
+    size_t j;
+    if (c == 'p' && at(i, "position")) {
+      property = kPosition, j = i + 8;
+    } else if (c == 'm' && at(i, "margin")) {
+      if (at(i + 6, "-top"))
+        property = kMarginTop, j = i + 10;
+      else if (at(i + 6, "-bottom"))
+        property = kMarginBottom, j = i + 13;
+      else
+        property = kMargin, j = i + 6;
+    } else if (c == 't' && at(i, "top")) {
+      property = kTop, j = i + 3;
+    } else if (c == 'b' && at(i, "bottom")) {
+      property = kBottom, j = i + 6;
+    } else {
+      continue;
+    }
+    j = blanks(j);
     if (j >= text.size() || text[j] != ':') continue;
     j = blanks(j + 1);
-    if (at(j, "absolute") || at(j, "fixed")) return true;
+    if (property == kPosition) {
+      if (at(j, "absolute") || at(j, "fixed")) reach |= kReachesBack;
+      continue;
+    }
+    int signs[4] = {0, 0, 0, 0};
+    int count = 0;
+    for (; count < 4 && j < text.size() && text[j] != ';' && text[j] != '}' && text[j] != '"' && text[j] != '!';
+         ++count) {
+      size_t next = j;
+      signs[count] = sign(j, next);
+      j = blanks(std::max(next, j + 1));
+    }
+    bool up = false;
+    switch (property) {
+      case kMargin: up = signs[0] < 0 || (count >= 3 ? signs[2] < 0 : false); break;
+      case kMarginTop: case kMarginBottom: case kTop: up = signs[0] < 0; break;
+      case kBottom: up = signs[0] > 0; break;
+      case kPosition: break;
+    }
+    if (up) reach |= kReachesBack | kPullsUp;
+    if (reach == (kReachesBack | kPullsUp)) break;
   }
-  return false;
+  return reach;
 }
 
 COLORREF Colour(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
@@ -245,13 +384,19 @@ class PageLayout::Impl final : public litehtml::document_container {
     }
     firstBottom_ = partial_ ? FirstPartBottom() : 0;
     // The lowest point that the body's children up to each reach, what overflows their boxes
-    // included (floats, pictures; body content coordinates).
+    // included (floats, pictures; body content coordinates), and the highest point of each
+    // child and of those after it.
     reach_.clear();
     ownReach_.clear();
+    rise_.clear();
+    ownRise_.clear();
     if (auto it = lhOf_.find(doc_->body()); it != lhOf_.end()) {
       litehtml::element* body = it->second;
       int lowest = std::numeric_limits<int>::min();
-      for (size_t i = 0; i < body->get_children_count(); ++i) {
+      const size_t count = body->get_children_count();
+      rise_.resize(count);
+      ownRise_.resize(count);
+      for (size_t i = 0; i < count; ++i) {
         litehtml::element::ptr c = body->get_child(int(i));
         litehtml::size own;
         own.height = std::numeric_limits<int>::min();
@@ -264,8 +409,36 @@ class PageLayout::Impl final : public litehtml::document_container {
         lowest = std::max(lowest, own.height);
         reach_.push_back(lowest);
         ownReach_.push_back(own.height);
+        ownRise_[i] = rise_[i] = c && !c->skip() && c->is_visible() ? Highest(c.get(), pullsUp_ || sheetPullsUp_)
+                                                                      : std::numeric_limits<int>::max();
       }
+      for (size_t i = count; i-- > 1;) rise_[i - 1] = std::min(rise_[i - 1], rise_[i]);
     }
+  }
+
+  // The top of the element's border box, in the coordinates of its parent's content box; with
+  // `inside`, the highest point of what it holds too (unless it clips it), for pages where
+  // negative margins or offsets may lift something above its block (elsewhere nothing stands
+  // above the block that holds it). An inline element has no box of its own, only the pieces
+  // of it that litehtml places: those stand for it.
+  static int Highest(litehtml::element* el, bool inside) {
+    auto boxless = [](litehtml::element* e) { return e->get_display() == litehtml::display_inline; };
+    if (!inside && !boxless(el)) return el->get_position().y - el->padding_top() - el->border_top();
+    int highest = std::numeric_limits<int>::max();
+    std::vector<std::pair<litehtml::element*, int>> work{{el, 0}};
+    while (!work.empty()) {
+      auto [e, y0] = work.back();
+      work.pop_back();
+      if (!e->is_visible()) continue;
+      const litehtml::position& q = e->get_position();
+      if (!boxless(e)) {
+        highest = std::min(highest, y0 + q.y - e->padding_top() - e->border_top());
+        if (!inside || e->get_overflow() != litehtml::overflow_visible) continue;
+      }
+      for (size_t i = 0, n = e->get_children_count(); i < n; ++i)
+        if (litehtml::element::ptr k = e->get_child(int(i))) work.emplace_back(k.get(), y0 + q.y);
+    }
+    return highest;
   }
 
   // A first part only: the page is laid out as it will be whole down to firstBottom().
@@ -306,7 +479,7 @@ class PageLayout::Impl final : public litehtml::document_container {
     if (it == lhOf_.end() || !page_->root() || anyPositioned_) return false;
     litehtml::element* body = it->second;
     const size_t count = body->get_children_count();
-    if (count < 64) return false;
+    if (count < 64 || reach_.size() != count || rise_.size() != count) return false;
     const auto hdc = reinterpret_cast<litehtml::uint_ptr>(dc);
     litehtml::element::ptr root = page_->root();
     root->draw(hdc, ox, oy, &clip);
@@ -316,22 +489,18 @@ class PageLayout::Impl final : public litehtml::document_container {
     const int bx = bp.x + ox, by = bp.y + oy;
     // Blocks in the flow follow each other down the page: start at the first one that reaches
     // the clip, by the lowest point of the blocks so far (blanks between blocks are not placed).
-    size_t first = 0;
-    if (reach_.size() == count)
-      first = size_t(std::lower_bound(reach_.begin(), reach_.end(), clip.y - by - kInkOverflow) - reach_.begin());
+    const size_t first =
+        size_t(std::lower_bound(reach_.begin(), reach_.end(), clip.y - by - kInkOverflow) - reach_.begin());
+    // A block is on view when its highest and lowest points (what it holds included) take in
+    // rows of the clip. None after a block is when none of them reaches up to the clip's
+    // bottom: a negative margin may lift a block, or a float, above the blocks before it.
+    const long clipTop = long(clip.y) - by, clipBottom = long(clip.bottom()) - by;  // body coordinates
     std::vector<litehtml::element*> shown;
     for (size_t i = first; i < count; ++i) {
+      if (long(rise_[i]) - kInkOverflow > clipBottom) break;
+      if (long(ownReach_[i]) + kInkOverflow < clipTop || long(ownRise_[i]) - kInkOverflow > clipBottom) continue;
       litehtml::element::ptr c = body->get_child(int(i));
       if (!c || c->skip() || !c->is_visible()) continue;
-      const litehtml::position& p = c->get_position();
-      const int top = by + p.y - c->margin_top() - c->padding_top() - c->border_top();
-      const int bottom = i < ownReach_.size() ? by + ownReach_[i] + kInkOverflow
-                                              : by + p.bottom() + c->margin_bottom() + c->padding_bottom() + c->border_bottom();
-      if (bottom < clip.y) continue;
-      if (top > clip.bottom()) {
-        if (c->get_float() == litehtml::float_none) break;
-        continue;
-      }
       shown.push_back(c.get());
     }
     // The passes of the body's children as litehtml's walk makes them.
@@ -700,7 +869,9 @@ class PageLayout::Impl final : public litehtml::document_container {
     std::u16string resolved = ResolveUrl(baseurl.empty() ? base_ : nux::FromUtf8(baseurl), nux::FromUtf8(url));
     std::string bytes;
     if (ReadFileLimited(LinuxPathOf(resolved), bytes)) text = bytes;
-    if (ReachesBack(text)) sheetReachesBack_ = true;
+    const unsigned reach = StyleReach(text);
+    if (reach & kReachesBack) sheetReachesBack_ = true;
+    if (reach & kPullsUp) sheetPullsUp_ = true;
     baseurl = nux::ToUtf8(resolved);
   }
 
@@ -750,7 +921,9 @@ class PageLayout::Impl final : public litehtml::document_container {
     html_.reserve(1 << 16);
     bodyEnd_ = 0;
     Serialise(doc_->documentElement(), html_);
-    reachesBack_ = ReachesBack(html_);
+    const unsigned reach = StyleReach(html_);
+    reachesBack_ = (reach & kReachesBack) != 0;
+    pullsUp_ = (reach & kPullsUp) != 0;
     // A style sheet in the body (a STYLE element, a LINK to one).
     if (const Element* body = doc_->body()) {
       auto at = std::find(elements_.begin(), elements_.end(), body);
@@ -772,6 +945,7 @@ class PageLayout::Impl final : public litehtml::document_container {
     hasFixed_ = false;
     anyPositioned_ = false;
     sheetReachesBack_ = false;
+    sheetPullsUp_ = false;
     partial_ = partial;
     firstBottom_ = 0;
     base_ = doc_->url();
@@ -832,12 +1006,12 @@ class PageLayout::Impl final : public litehtml::document_container {
       out += "\">";
       elements_.push_back(const_cast<Element*>(e));
       // The parser drops a line break just after these start tags: keep one that is text.
-      if ((e->Is(u"PRE") || e->Is(u"LISTING") || e->Is(u"TEXTAREA")) && !e->childNodes().empty() &&
+      if (detail::DropsLeadingNewline(*e) && !e->childNodes().empty() &&
           e->childNodes()[0]->IsText() && !e->childNodes()[0]->data().empty() && e->childNodes()[0]->data()[0] == u'\n')
         out += '\n';
     };
     open(root);
-    if (IsVoid(root->tagName())) return;
+    if (IsVoid(*root)) return;
     stack.push_back({root, 0});
     while (!stack.empty()) {
       Frame& f = stack.back();
@@ -855,13 +1029,13 @@ class PageLayout::Impl final : public litehtml::document_container {
       const Node* child = f.element->childNodes()[f.next++].get();
       if (child->IsText()) {
         textNodes_.push_back(const_cast<Node*>(child));
-        if (IsRawText(f.element->tagName()))
+        if (IsRawText(*f.element))
           out += nux::ToUtf8(child->data());
         else
           AppendEscaped(out, child->data(), false);
       } else if (const Element* e = child->AsElement()) {
         open(e);
-        if (!IsVoid(e->tagName())) stack.push_back({e, 0});
+        if (!IsVoid(*e)) stack.push_back({e, 0});
       }
     }
   }
@@ -912,7 +1086,7 @@ class PageLayout::Impl final : public litehtml::document_container {
       } else if (piece[i] == u'\n' && data[j] == u'\r') {
         ++j;
         if (j < data.size() && data[j] == u'\n') ++j;
-      } else if (piece[i] == 0xFFFD && data[j] == 0) {
+      } else if (piece[i] == 0xFFFD && detail::CarryOf(data[j]) == detail::Carry::Replaced) {
         ++j;
       } else {
         return false;
@@ -1066,6 +1240,8 @@ class PageLayout::Impl final : public litehtml::document_container {
   bool anyPositioned_ = false;  // an element of the page is positioned
   bool reachesBack_ = false;      // what follows in the markup may change what stands before it
   bool sheetReachesBack_ = false; // so may a style sheet the page pulled in
+  bool pullsUp_ = false;          // an element may stand above the top of its block of the body
+  bool sheetPullsUp_ = false;     // or so a style sheet the page pulled in says
   bool hasFixed_ = false;       // an element stands fixed in the view
   uint64_t serialised_ = 0;      // the document version of html_
   std::string html_;
@@ -1075,6 +1251,8 @@ class PageLayout::Impl final : public litehtml::document_container {
   long firstBottom_ = 0;
   std::vector<int> reach_;       // the lowest point of the body's children up to each
   std::vector<int> ownReach_;    // the lowest point of each child of the body
+  std::vector<int> ownRise_;     // the highest point of each child of the body
+  std::vector<int> rise_;        // the highest point of the body's children from each on
   litehtml::document::ptr page_;
   std::vector<Element*> elements_;  // by marker number
   std::vector<Node*> textNodes_;    // in markup order

@@ -3,18 +3,25 @@
 // are offsets into it):
 //  - tag names in capitals; attributes in their order, names as they were written;
 //  - a value made only of letters, digits and "-", "_", ".", ":" stands unquoted; any other
-//    non-empty value is put in double quotes with "&" as "&amp;", '"' as "&quot;" and a
-//    carriage return as "&#13;"; an attribute with an empty value is written as its bare name;
-//  - text with "&", "<", ">" and the no-break space as "&amp;", "&lt;", "&gt;", "&nbsp;", and
-//    a carriage return as "&#13;" (the parser turns a raw CR, and CR LF, into LF: written
-//    raw, a CR taken from "&#13;" would be lost at the next parse and every later offset would
-//    move); other characters as they are; the text of SCRIPT, STYLE and the other raw-text
-//    elements as it stands;
+//    non-empty value is put in double quotes with "&" as "&amp;" and '"' as "&quot;"; an
+//    attribute with an empty value is written as its bare name;
+//  - text with "&", "<", ">" and the no-break space as "&amp;", "&lt;", "&gt;", "&nbsp;";
+//    other characters as they are; the text of SCRIPT, STYLE and the other raw-text elements
+//    as it stands;
+//  - in text and in attribute values, every character that the parser would not read back as
+//    it stands is a numeric reference: the carriage return as "&#13;" (the parser turns a raw
+//    CR, and CR LF, into LF: written raw, a CR taken from "&#13;" would be lost at the next
+//    parse and every later offset would move), and the controls and noncharacters that it
+//    reads as U+FFFD (see CarryOf); a character no markup carries is written as the U+FFFD
+//    that any markup of it would give;
 //  - comments as "<!--text-->"; void elements (BR, IMG, INPUT, ...) without an end tag;
 //  - a PRE, LISTING or TEXTAREA whose text begins with a line feed gets an extra one, since
 //    the parser drops the first;
 //  - nothing after a PLAINTEXT start tag is markup to the parser, so neither its end tag nor
 //    the end tags of the elements around it are written.
+// The rules of raw text, void elements, the first line feed and PLAINTEXT are HTML's: they
+// hold for HTML elements, not for the elements of an <svg> or <math> island, whatever their
+// names (an SVG STYLE's text is ordinary text there).
 #include "browser/html_internal.h"
 
 namespace nux::browser::detail {
@@ -31,18 +38,47 @@ bool SimpleValue(std::u16string_view v) {
   return true;
 }
 
+// Appends text with the characters that are not carried as themselves written as references
+// (or as U+FFFD), and those below '?' or above '~' that `escape` names as it says ("&", "<",
+// ">", '"', the no-break space).
+template <class Escape>
+void AppendCarried(std::u16string_view text, std::u16string& out, Escape escape) {
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= u'?' && c < 0x7F) continue;  // letters and most punctuation: never escaped
+    const char16_t* rep = escape(c);
+    if (rep == nullptr && !MayNeedCarrying(c)) continue;
+    size_t units = 1;
+    char32_t cp = c;
+    if (rep == nullptr) {
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        units = 2;
+      }
+      if (CarryOf(cp) == Carry::Self) {
+        i += units - 1;
+        continue;
+      }
+    }
+    out.append(text.substr(run, i - run));
+    if (rep != nullptr)
+      out += rep;
+    else if (CarryOf(cp) == Carry::Reference)
+      AppendReference(cp, out);
+    else
+      out += u'\uFFFD';
+    i += units - 1;
+    run = i + 1;
+  }
+  out.append(text.substr(run));
+}
+
 void AppendAttributeValue(std::u16string_view v, std::u16string& out) {
   out += u'"';
-  for (char16_t c : v) {
-    if (c == u'&')
-      out += u"&amp;";
-    else if (c == u'"')
-      out += u"&quot;";
-    else if (c == u'\r')
-      out += u"&#13;";
-    else
-      out += c;
-  }
+  AppendCarried(v, out, [](char16_t c) -> const char16_t* {
+    return c == u'&' ? u"&amp;" : c == u'"' ? u"&quot;" : nullptr;
+  });
   out += u'"';
 }
 
@@ -63,7 +99,7 @@ void OpenTag(const Element& e, std::u16string& out) {
 }
 
 bool NeedsLeadingNewline(const Element& e) {
-  if (!e.Is(u"PRE") && !e.Is(u"LISTING") && !e.Is(u"TEXTAREA")) return false;
+  if (!DropsLeadingNewline(e)) return false;
   const auto& kids = e.childNodes();
   return !kids.empty() && kids.front()->IsText() && !kids.front()->data().empty() && kids.front()->data()[0] == u'\n';
 }
@@ -80,7 +116,7 @@ void Write(const Node& start, bool childrenOnly, std::u16string& out) {
     switch (n.type()) {
       case NodeType::Text: {
         const Element* p = n.parent();
-        if (p && IsRawTextTag(p->tag()))
+        if (p && HoldsRawText(*p))
           out += n.data();
         else
           AppendEscapedText(n.data(), out);
@@ -94,8 +130,8 @@ void Write(const Node& start, bool childrenOnly, std::u16string& out) {
       case NodeType::Element: {
         const Element& e = *n.AsElement();
         OpenTag(e, out);
-        if (IsVoidTag(e.tag())) break;
-        if (e.Is(u"PLAINTEXT")) plain = true;
+        if (IsVoidElement(e)) break;
+        if (IsPlaintext(e)) plain = true;
         if (NeedsLeadingNewline(e)) out += u'\n';
         stack.push_back({&e, 0});
         break;
@@ -104,7 +140,7 @@ void Write(const Node& start, bool childrenOnly, std::u16string& out) {
   };
   if (childrenOnly) {
     const Element& e = *start.AsElement();
-    if (IsRawTextTag(e.tag())) {
+    if (HoldsRawText(e)) {
       for (const auto& k : e.childNodes())
         if (!k->IsElement()) out += k->data();
       return;
@@ -133,27 +169,20 @@ void Write(const Node& start, bool childrenOnly, std::u16string& out) {
 }  // namespace
 
 void AppendEscapedText(std::u16string_view text, std::u16string& out) {
-  size_t run = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t* rep;
-    switch (text[i]) {
-      case u'&': rep = u"&amp;"; break;
-      case u'<': rep = u"&lt;"; break;
-      case u'>': rep = u"&gt;"; break;
-      case u'\u00A0': rep = u"&nbsp;"; break;
-      case u'\r': rep = u"&#13;"; break;
-      default: continue;
+  AppendCarried(text, out, [](char16_t c) -> const char16_t* {
+    switch (c) {
+      case u'&': return u"&amp;";
+      case u'<': return u"&lt;";
+      case u'>': return u"&gt;";
+      case u'\u00A0': return u"&nbsp;";
+      default: return nullptr;
     }
-    out.append(text.substr(run, i - run));
-    out += rep;
-    run = i + 1;
-  }
-  out.append(text.substr(run));
+  });
 }
 
 void AppendOpenTag(const Element& element, std::u16string& out) { OpenTag(element, out); }
 void AppendCloseTag(const Element& element, std::u16string& out) {
-  if (IsVoidTag(element.tag())) return;
+  if (IsVoidElement(element)) return;
   out += u"</";
   out += element.tagName();
   out += u'>';

@@ -318,7 +318,7 @@ void TextRange::PasteHtml(std::u16string_view html) {
     Ref<Node> holdA(a.container), holdB(b.container);
     if (s != e) DeleteBetween(a, b);
     const Element* context = a.container->IsElement() ? a.container->AsElement() : a.container->parent();
-    std::vector<Ref<Node>> nodes = detail::ParseFragment(html, context ? context->tag() : -1, doc_->quirksMode());
+    std::vector<Ref<Node>> nodes = detail::ParseFragment(html, context, doc_->quirksMode());
     InsertAt(a, std::move(nodes));
     doc_->Touch();
   }
@@ -493,7 +493,7 @@ void SerializeRange(const Element& e, size_t from, size_t to, std::u16string& ou
   to = std::min(to, kids.size());
   for (size_t i = from; i < to; ++i) {
     const Node& k = *kids[i];
-    if (k.IsText() && detail::IsRawTextTag(e.tag()))
+    if (k.IsText() && detail::HoldsRawText(e))
       out += k.data();
     else
       detail::SerializeNode(k, out);
@@ -506,7 +506,7 @@ std::u16string TextPart(Node* t, size_t from, size_t to) {
   from = std::min(from, d.size());
   to = std::min(to, d.size());
   if (t->IsText() && from < to) {
-    if (t->parent() && detail::IsRawTextTag(t->parent()->tag()))
+    if (t->parent() && detail::HoldsRawText(*t->parent()))
       out.append(d.substr(from, to - from));
     else
       detail::AppendEscapedText(d.substr(from, to - from), out);

@@ -77,13 +77,29 @@ TEST(Serialisation, IsIdempotentOverSamplePages) {
   }
 }
 
+struct FixedPointCase {
+  const char16_t* in;
+  const char16_t* first;  // the first reading, where it matters; null: only the fixed point
+};
+
+// The body set to the markup, read, written back and read again twice: every reading is the
+// first, and the first is `first` when given.
+void ExpectFixedPoint(std::u16string_view in, const char16_t* first) {
+  Ref<Document> doc = Page(in);
+  const std::u16string read = doc->body()->InnerHTML();
+  if (first != nullptr) {
+    EXPECT_EQ(read, first) << nux::ToUtf8(in);
+  }
+  for (int round = 0; round < 2; ++round) {
+    doc->body()->SetInnerHTML(read);
+    EXPECT_EQ(doc->body()->InnerHTML(), read) << nux::ToUtf8(in) << " round " << round;
+  }
+}
+
 // Writing the markup back gives the same markup, whatever the page held: set(get()) is the
 // identity, so offsets into the markup (bookmark positions) survive every write-back.
 TEST(Serialisation, IsAFixedPointOfTheParser) {
-  struct Case {
-    const char16_t* in;
-    const char16_t* first;  // the first reading, where it matters; null: only the fixed point
-  } cases[] = {
+  const FixedPointCase cases[] = {
       // Character references of every kind.
       {u"&amp; &lt; &gt; &quot; &apos; &nbsp; &copy; &#65; &#x41; &#X42; &#9; &#10; &notin; &not &ampx &bogus; &#;",
        u"&amp; &lt; &gt; \" ' &nbsp; \u00A9 A A B \t \n \u2209 \u00AC &amp;x &amp;bogus; &amp;#;"},
@@ -121,18 +137,107 @@ TEST(Serialisation, IsAFixedPointOfTheParser) {
       {u"<select><option>a<b>c</option><optgroup><option>d</select>", nullptr},
       {u"<ul><li>a<li>b</ul><dl><dt>c<dd>d</dl>", nullptr},
   };
-  for (const Case& c : cases) {
-    Ref<Document> doc = Page(c.in);
-    const std::u16string first = doc->body()->InnerHTML();
-    if (c.first != nullptr) {
-      EXPECT_EQ(first, c.first) << nux::ToUtf8(c.in);
-    }
-    doc->body()->SetInnerHTML(first);
-    const std::u16string second = doc->body()->InnerHTML();
-    EXPECT_EQ(second, first) << nux::ToUtf8(c.in);
-    doc->body()->SetInnerHTML(second);
-    EXPECT_EQ(doc->body()->InnerHTML(), first) << nux::ToUtf8(c.in);
-  }
+  for (const FixedPointCase& c : cases) ExpectFixedPoint(c.in, c.first);
+}
+
+// Characters the parser would not read back as they stand are written as references, in text
+// and in attribute values (RCDATA included), so a page keeps them through every write-back.
+TEST(Serialisation, WritesWhatAParseWouldReplaceAsReferences) {
+  const FixedPointCase cases[] = {
+      // C0 controls and DEL.
+      {u"a&#1;b&#8;c&#11;d&#14;e&#31;f&#127;g", u"a&#1;b&#8;c&#11;d&#14;e&#31;f&#127;g"},
+      // C1 controls that a reference gives; the others are Windows-1252 characters.
+      {u"&#x81;&#x8D;&#x8F;&#x90;&#x9D; &#x80;&#x9F;", u"&#129;&#141;&#143;&#144;&#157; \u20AC\u0178"},
+      // Noncharacters, also beyond the first plane.
+      {u"&#xFDD0;&#xFDEF;&#xFFFE;&#xFFFF;&#x1FFFE;&#x10FFFF;", u"&#64976;&#65007;&#65534;&#65535;&#131070;&#1114111;"},
+      // Blanks and the characters around the ranges stand as they are.
+      {u"a&#9;b&#12;c&#10;d&#xA0;&#xD7FF;&#xE000;&#xFFFD;&#x1F600;&#xFDCF;&#xFDF0;",
+       u"a\tb\fc\nd&nbsp;\uD7FF\uE000\uFFFD\U0001F600\uFDCF\uFDF0"},
+      // Attribute values, quoted or not.
+      {u"<p title=\"&#1;x&#x9D;&#xFFFE;\" class=&#127;>q</p>", u"<P title=\"&#1;x&#157;&#65534;\" class=\"&#127;\">q</P>"},
+      // RCDATA reads references too.
+      {u"<textarea>&#2;</textarea><title>&#3;&#x8F;</title>", u"<TEXTAREA>&#2;</TEXTAREA><TITLE>&#3;&#143;</TITLE>"},
+      // Raw in the markup, the parser itself reads them as U+FFFD.
+      {u"a\u0001b\u0085c\uFDD0d", u"a\uFFFDb\uFFFDc\uFFFDd"},
+  };
+  for (const FixedPointCase& c : cases) ExpectFixedPoint(c.in, c.first);
+
+  // The document holds the characters themselves.
+  Ref<Document> doc = Page(u"a&#1;b<i title='&#x9D;'>&#xFFFF;</i>");
+  EXPECT_EQ(doc->body()->childNodes()[0]->data(), u"a\u0001b");
+  Element* i = doc->body()->Children()[0];
+  EXPECT_EQ(i->GetAttribute(u"title"), u"\u009D");
+  EXPECT_EQ(i->childNodes()[0]->data(), u"\uFFFF");
+
+  // What no markup carries (put in by the document's own functions) is written as the U+FFFD a
+  // parse would make of it, so the written form is still a fixed point.
+  const char16_t loose[] = {u'a', 0, u'b', 0x80, u'c', 0xD800, u'd', 0xDC00, u'e', 1};
+  doc->body()->SetInnerText(std::u16string(loose, std::size(loose)));
+  const std::u16string written = doc->body()->InnerHTML();
+  EXPECT_EQ(written, u"a\uFFFDb\uFFFDc\uFFFDd\uFFFDe&#1;");
+  ExpectFixedPoint(written, written.c_str());
+}
+
+// gumbo closes a form before the text in front of its end tag goes in; a guard of our own put
+// in front of each form end tag keeps the text in the form. Only where the tokenizer reads an
+// end tag: "</form" elsewhere is left as written and its text does not change.
+TEST(Serialisation, GuardsFormEndsOnlyWhereTheTokenizerReadsAnEndTag) {
+  const FixedPointCase cases[] = {
+      // A script wrapped in a comment that writes a script tag: its text runs to its own end tag.
+      {u"<FORM><SCRIPT><!--\ndocument.write('<script src=a.js></script>');\ndocument.write('</form>');\n//--></SCRIPT>"
+       u"Intro.</FORM><P>The TARGET word.</P>",
+       u"<FORM><SCRIPT><!--\ndocument.write('<script src=a.js></script>');\ndocument.write('</form>');\n//--></SCRIPT>"
+       u"Intro.</FORM><P>The TARGET word.</P>"},
+      {u"<form><script>if (a</form>b) c();</script>s</form>t", u"<FORM><SCRIPT>if (a</form>b) c();</SCRIPT>s</FORM>t"},
+      // "</ " starts a bogus comment, which ends at the first ">".
+      {u"<form>a</ x=\"</form>\">b</form>c", u"<FORM>a<!-- x=\"</form-->\"&gt;b</FORM>c"},
+      // A CDATA section in foreign content.
+      {u"<form><svg><![CDATA[a>b</form>c]]></svg>x</form>y", u"<FORM><SVG>a&gt;b&lt;/form&gt;c</SVG>x</FORM>y"},
+      // RCDATA, comments (many in one), attribute values without quotes, a doctype.
+      {u"<form>t<textarea></form></textarea>u</form>v", u"<FORM>t<TEXTAREA>&lt;/form&gt;</TEXTAREA>u</FORM>v"},
+      {u"<form>x<!-- </form></form></form></form></form></form> -->y</form>z",
+       u"<FORM>x<!-- </form></form></form></form></form></form> -->y</FORM>z"},
+      {u"<form><a title=</form>x</a>y</form>z", u"<FORM><A title=\"</form\">x</A>y</FORM>z"},
+      {u"<form>d<!DOCTYPE x PUBLIC \"</form>\">e</form>f", nullptr},
+      // A guard that ends a bogus comment early lets the end tag after it run over quotes past
+      // the next "</form", which is an end tag all the same.
+      {u"<form>a</ q='</form r=\"'>b</form>c\">d</form>e</ </form s=\"'>f</form>g\">h</form>i",
+       u"<FORM>a<!-- q='</form r=\"'-->b</FORM>c\"&gt;de<!-- </form s=\"'-->fg\"&gt;hi"},
+      // Not a form end tag; the end tag in other spellings; a comment that looks like a guard.
+      {u"<form>a</formx>b</FORM\tid=q>c", u"<FORM>ab</FORM>c"},
+      {u"<form>a<?nux-form-guard-7f3a>b</form>c", u"<FORM>a<!--?nux-form-guard-7f3a-->b</FORM>c"},
+  };
+  for (const FixedPointCase& c : cases) ExpectFixedPoint(c.in, c.first);
+}
+
+// HTML's rules of raw text, RCDATA, void elements, the dropped line feed and PLAINTEXT hold for
+// HTML elements: an element of an <svg> or <math> island is an ordinary element whatever its
+// name, and HTML elements inside the island keep HTML's rules.
+TEST(Serialisation, ForeignElementsFollowTheirOwnRules) {
+  const FixedPointCase cases[] = {
+      {u"<svg><style>x&amp;amp;y</style></svg>", u"<SVG><STYLE>x&amp;amp;y</STYLE></SVG>"},
+      {u"<svg><textarea>\nz</textarea></svg>", u"<SVG><TEXTAREA>\nz</TEXTAREA></SVG>"},
+      {u"<svg><script>a&lt;b &amp;&amp; c</script></svg>", u"<SVG><SCRIPT>a&lt;b &amp;&amp; c</SCRIPT></SVG>"},
+      {u"<svg><iframe>&amp;</iframe><noembed>&lt;</noembed><noframes>x</noframes></svg>",
+       u"<SVG><IFRAME>&amp;</IFRAME><NOEMBED>&lt;</NOEMBED><NOFRAMES>x</NOFRAMES></SVG>"},
+      {u"<math><style>&lt;b&gt;</style><xmp>&amp;</xmp></math>", u"<MATH><STYLE>&lt;b&gt;</STYLE><XMP>&amp;</XMP></MATH>"},
+      {u"<svg><source>x</source><link>y</link></svg>", u"<SVG><SOURCE>x</SOURCE><LINK>y</LINK></SVG>"},
+      {u"<svg><plaintext>a</plaintext></svg>b", u"<SVG><PLAINTEXT>a</PLAINTEXT></SVG>b"},
+      // HTML inside the island.
+      {u"<svg><foreignObject><style>a&amp;b</style><textarea>\n\nq</textarea></foreignObject></svg>",
+       u"<SVG><FOREIGNOBJECT><STYLE>a&amp;b</STYLE><TEXTAREA>\n\nq</TEXTAREA></FOREIGNOBJECT></SVG>"},
+      {u"<svg><title>a&amp;b<b>c</b></title></svg>", u"<SVG><TITLE>a&amp;b<B>c</B></TITLE></SVG>"},
+      {u"<math><mtext><pre>\n\nx</pre></mtext></math>", u"<MATH><MTEXT><PRE>\n\nx</PRE></MTEXT></MATH>"},
+  };
+  for (const FixedPointCase& c : cases) ExpectFixedPoint(c.in, c.first);
+
+  // An element's own markup is read in its namespace.
+  Ref<Document> doc = Page(u"<svg><style>x&amp;amp;y</style></svg>");
+  Element* style = doc->body()->Children()[0]->Children()[0];
+  EXPECT_EQ(style->childNodes()[0]->data(), u"x&amp;y");
+  style->SetInnerHTML(style->InnerHTML());
+  EXPECT_EQ(style->InnerHTML(), u"x&amp;amp;y");
+  EXPECT_EQ(style->childNodes()[0]->data(), u"x&amp;y");
 }
 
 // Markup is parsed in the mode of the document it goes into, the same way every time.

@@ -197,6 +197,16 @@ TEST_F(Page, SmallPagesAreLaidOutAndPainted) {
          EXPECT_GE(span.top, para.top);
          EXPECT_LE(span.bottom, para.bottom);
          EXPECT_LE(para.bottom - para.top, 24);  // one line
+        }},
+      {"controls and noncharacters", "<p>a&#1;b &#xFDD0;c <i>&#x9D;</i></p>",
+       [](Page& t, b::Document*, const nux::gdi::Surface&) {
+         // Shown as the document holds them, not as the U+FFFD of their raw form.
+         const auto& texts = t.browser_->pageLayout()->texts();
+         std::vector<std::u16string> words;
+         for (const b::TextBox& w : texts)
+           if (w.text != u" ") words.push_back(w.text);
+         EXPECT_EQ(words, (std::vector<std::u16string>{u"a\u0001b", u"\uFDD0c", u"\u009D"}));
+         for (const b::TextBox& w : texts) EXPECT_TRUE(w.node) << nux::ToUtf8(w.text);
        }},
       {"link", "<p>see <a href='other.htm'>the link</a></p>",
        [](Page& t, b::Document* d, const nux::gdi::Surface& s) {

@@ -211,6 +211,45 @@ TEST_F(BookmarkTest, KeepsItsCharactersOnAPageWithCarriageReturnsAcrossReopening
   }
 }
 
+// Pages the parser reads in its own ways (a form whose script writes tags, controls and
+// noncharacters as references, the elements of an <svg>): each is written back as it was read,
+// so a bookmark after them lands on its word again whenever the page is shown.
+TEST_F(BookmarkTest, KeepsItsWordOnPagesThatAreReadInTheirOwnWaysAcrossReopening) {
+  const char16_t* const pages[] = {
+      u"<FORM><SCRIPT><!--\ndocument.write('<script src=a.js></script>');\ndocument.write('</form>');\n//--></SCRIPT>"
+      u"Intro.</FORM><P>The TARGET word.</P>",
+      u"<FORM>a</ x=\"</form>\">b</FORM><svg><![CDATA[c>d</form>e]]></svg><P>The TARGET word.</P>",
+      u"<P title=\"&#1;&#xFDD0;\">a&#8;b&#x9D;c&#xFFFE;</P><P>The TARGET word.</P>",
+      u"<svg><style>x&amp;amp;y</style><textarea>\nz</textarea></svg><P>The TARGET word.</P>",
+  };
+  long id = 10;
+  for (const char16_t* page : pages) {
+    SCOPED_TRACE(Narrow(page));
+    AddRecord(++id, u"Page", page);
+    OpenDialog();
+    ShowRecord(id);
+    const std::u16string clean = Body();
+    ASSERT_TRUE(b::SelectText(*Doc(), u"TARGET"));
+    const long mark = browser_->AddBookmarkFromSelection(2);
+    ASSERT_GT(mark, 0);
+    const Row row = Rows(browser_->GetBookmarkDatabase())[mark];
+    ASSERT_LE(size_t(row.end), clean.size());
+    EXPECT_EQ(clean.substr(size_t(row.start), size_t(row.end - row.start)), u"TARGET");
+    for (int reopen = 0; reopen < 2; ++reopen) {
+      CloseDialog();
+      OpenDialog();
+      ShowRecord(id);
+      std::u16string body = Body();
+      const std::u16string marked = MarkOf(2, mark, u"TARGET");
+      const size_t at = body.find(marked);
+      ASSERT_NE(at, std::u16string::npos) << Narrow(body);
+      body.replace(at, marked.size(), u"TARGET");
+      EXPECT_EQ(body, clean);
+    }
+    CloseDialog();
+  }
+}
+
 // A file at the store's place that is no bookmark store is kept, set aside beside it under a
 // new name; the user is told once, and a new, empty store is used.
 TEST_F(BookmarkTest, AStoreThatCannotBeOpenedIsSetAsideAndANewOneMade) {
