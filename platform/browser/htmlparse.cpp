@@ -488,31 +488,37 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
+  // Written through a pointer into room for the longest form (3 bytes per unit; a pair of
+  // surrogates takes 4 for its 2 units), then cut to what was written.
   std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned c = text[i];
+  out.resize(text.size() * 3);
+  char* o = out.data();
+  const char16_t* p = text.data();
+  const char16_t* const e = p + text.size();
+  while (p < e) {
+    unsigned c = *p++;
     if (c < 0x80) {
-      out += char(c);
+      *o++ = char(c);
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c >= 0xD800 && c <= 0xDBFF && p < e && *p >= 0xDC00 && *p <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unsigned(*p++) - 0xDC00);
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
     if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
+      *o++ = char(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0xE0 | (c >> 12));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
     } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0xF0 | (c >> 18));
+      *o++ = char(0x80 | ((c >> 12) & 0x3F));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
     }
-    out += char(0x80 | (c & 0x3F));
+    *o++ = char(0x80 | (c & 0x3F));
   }
+  out.resize(size_t(o - out.data()));
   return out;
 }
 
