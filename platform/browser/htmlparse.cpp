@@ -4,10 +4,12 @@
 
 #include <array>
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/codepage.h"
 #include "browser/html_internal.h"
@@ -327,22 +329,73 @@ void CopyChildren(const GumboVector& children, Element* into, const FormGuards& 
 // innerHTML (in quirks mode a <TABLE> does not end an open <P>): gumbo's first block after its
 // output record is the document node, whose mode is set in that block when it is handed out.
 // The parse checks afterwards that the block set was the document's.
+//
+// gumbo's blocks come from an arena that lives for one parse: a parse makes hundreds of
+// thousands of small blocks (nodes, attribute vectors, text buffers that grow), and handing each
+// back to malloc one by one cost more than the parse. A block is never handed out twice, so the
+// arena's zeroed chunks stay zeroed; a block gumbo frees is kept until the parse's end, which at
+// most doubles what gumbo holds (its buffers grow by doubling).
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() { Clear(); }
+
+  void* Allocate(size_t size) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (size == 0) size = kAlign;
+    if (size > kChunk / 4) return Own(size);
+    if (size > left_) {
+      void* chunk = Own(kChunk);
+      if (chunk == nullptr) return nullptr;
+      next_ = static_cast<char*>(chunk);
+      left_ = kChunk;
+    }
+    void* block = next_;
+    next_ += size;
+    left_ -= size;
+    return block;
+  }
+  void Clear() {
+    for (void* c : chunks_) std::free(c);
+    chunks_.clear();
+    next_ = nullptr;
+    left_ = 0;
+  }
+
+ private:
+  static constexpr size_t kAlign = alignof(std::max_align_t);
+  static constexpr size_t kChunk = size_t(1) << 20;
+  void* Own(size_t size) {
+    chunks_.reserve(chunks_.size() + 1);
+    void* c = std::calloc(1, size);
+    if (c != nullptr) chunks_.push_back(c);
+    return c;
+  }
+  std::vector<void*> chunks_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+};
+
 struct Allocation {
   int quirksMode = GUMBO_DOCTYPE_NO_QUIRKS;
   int count = 0;
   void* documentNode = nullptr;
+  Arena arena;
 };
 
 void* ZeroedAllocate(void* userdata, size_t size) {
-  void* block = std::calloc(1, size);
   auto* a = static_cast<Allocation*>(userdata);
+  void* block = a->arena.Allocate(size);
   if (block != nullptr && a->count++ == 1 && size == sizeof(GumboNode)) {
     static_cast<GumboNode*>(block)->v.document.doc_type_quirks_mode = GumboQuirksModeEnum(a->quirksMode);
     a->documentNode = block;
   }
   return block;
 }
-void Deallocate(void*, void* block) { std::free(block); }
+// Blocks go back with the arena, when the parse's Allocation ends.
+void Deallocate(void*, void*) {}
 
 // Every option gumbo reads, set here rather than taken from its defaults.
 GumboOptions Options(GumboTag fragmentContext, GumboNamespaceEnum fragmentNamespace, Allocation* allocation) {
@@ -362,6 +415,7 @@ GumboOutput* RunGumbo(const GumboOptions& options, std::string_view utf8) {
   auto* allocation = static_cast<Allocation*>(options.userdata);
   allocation->count = 0;
   allocation->documentNode = nullptr;
+  allocation->arena.Clear();  // an earlier output, if any, is destroyed already
   GumboOutput* out = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
   if (out == nullptr) throw std::bad_alloc();
   return out;
@@ -434,31 +488,37 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
+  // Written through a pointer into room for the longest form (3 bytes per unit; a pair of
+  // surrogates takes 4 for its 2 units), then cut to what was written.
   std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned c = text[i];
+  out.resize(text.size() * 3);
+  char* o = out.data();
+  const char16_t* p = text.data();
+  const char16_t* const e = p + text.size();
+  while (p < e) {
+    unsigned c = *p++;
     if (c < 0x80) {
-      out += char(c);
+      *o++ = char(c);
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c >= 0xD800 && c <= 0xDBFF && p < e && *p >= 0xDC00 && *p <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unsigned(*p++) - 0xDC00);
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
     if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
+      *o++ = char(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0xE0 | (c >> 12));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
     } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
+      *o++ = char(0xF0 | (c >> 18));
+      *o++ = char(0x80 | ((c >> 12) & 0x3F));
+      *o++ = char(0x80 | ((c >> 6) & 0x3F));
     }
-    out += char(0x80 | (c & 0x3F));
+    *o++ = char(0x80 | (c & 0x3F));
   }
+  out.resize(size_t(o - out.data()));
   return out;
 }
 
@@ -538,7 +598,7 @@ Ref<Element> ParseDocument(std::string_view utf8, int* quirksMode) {
   if (quirksMode != nullptr) *quirksMode = out->document->v.document.doc_type_quirks_mode;
   Ref<Element> html = MakeElement(out->root);
   CopyChildren(out->root->v.element.children, html.get(), guards);
-  gumbo_destroy_output(&options, out);
+  // gumbo's output goes with the arena: no walk that hands each block back.
   return html;
 }
 
@@ -572,7 +632,7 @@ std::vector<Ref<Node>> ParseFragment(std::u16string_view html, const Element* co
   }
   Ref<Element> holder = Element::Create(u"DIV");
   CopyChildren(out->root->v.element.children, holder.get(), guards);
-  gumbo_destroy_output(&options, out);
+  // gumbo's output goes with the arena: no walk that hands each block back.
   return holder->TakeChildren();
 }
 
