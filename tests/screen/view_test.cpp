@@ -257,15 +257,21 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   ASSERT_TRUE(WaitForWindowAt("AstroDict", place));
 
   // Ctrl+A and Ctrl+C in the page: another program reads the page's text from the clipboard (a
-  // person who finds something else there, the page not yet shown whole, presses them again).
+  // person who finds nothing or something else there, the page not yet shown whole, clicks into
+  // the page and presses them again).
   ASSERT_TRUE(click(place.left + 450, place.top + 500));
   ASSERT_TRUE(screen_.Xdotool({"key", "ctrl+a", "ctrl+c"}));
   if (haveXclip) {
     std::string text;
+    bool pressed = true;
     EXPECT_TRUE(screentest::WaitFor(
         "the page's text on the clipboard",
         [&] {
-          if (!text.empty()) screen_.Xdotool({"key", "ctrl+a", "ctrl+c"});
+          if (!pressed) {
+            click(place.left + 450, place.top + 500);
+            screen_.Xdotool({"key", "ctrl+a", "ctrl+c"});
+          }
+          pressed = false;
           auto read = screen_.Command({"xclip", "-o", "-selection", "clipboard"}, 5000);
           text = read.out;
           return read.status == 0 && text.find("Andromedagalaxie") != std::string::npos;
