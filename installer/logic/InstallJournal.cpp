@@ -177,64 +177,79 @@ void JournalInstallEnd(int pluginId, bool recorded) {
   RewriteJournal(path, kept);
 }
 
-void JournalInstallAbort(int pluginId) {
-  const std::string path = InstallJournalPath();
-  if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+namespace {
+
+// The files an ending or a repair works on: the journal (empty when there is none) and the
+// work folder's register.
+struct JournalFiles {
+  std::string journal;
   std::string workFolder;
   std::string registerPath;
-  MakeWorkDirPath(workFolder, "");
-  MakeWorkDirPath(registerPath, kRegisterName);
-  const bool hasRegister = GetFileAttributesA(registerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+  bool hasRegister = false;
+};
+
+bool OpenJournalFiles(JournalFiles& files) {
+  files.journal = InstallJournalPath();
+  if (files.journal.empty() || GetFileAttributesA(files.journal.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  MakeWorkDirPath(files.workFolder, "");
+  MakeWorkDirPath(files.registerPath, kRegisterName);
+  files.hasRegister = GetFileAttributesA(files.registerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return true;
+}
+
+// Sets the register's entry of a changed file from the file as it is now on disk. False only
+// when the register could not be written; a file that cannot be read is left alone.
+bool DescribeFromDisk(const JournalFiles& files, const Entry& entry) {
+  uint32_t checksum = 0;
+  if (!FileContentChecksum((files.workFolder + entry.name).c_str(), checksum)) return true;
+  return StoreRegisterPair(files.registerPath, RegisterFileId(entry.name), checksum, entry.flag);
+}
+
+}  // namespace
+
+void JournalInstallAbort(int pluginId) {
+  JournalFiles files;
+  if (!OpenJournalFiles(files)) return;
   std::vector<std::string> kept;
-  for (const std::string& line : ReadJournal(path)) {
+  for (const std::string& line : ReadJournal(files.journal)) {
     Entry entry;
     if (!ParseEntry(line, entry)) continue;
-    if (entry.kind == 'C' && hasRegister) {
-      uint32_t checksum = 0;
-      if (!FileContentChecksum((workFolder + entry.name).c_str(), checksum)) continue;
-      if (!StoreRegisterPair(registerPath, RegisterFileId(entry.name), checksum, entry.flag)) kept.push_back(line);
+    if (entry.kind == 'C' && files.hasRegister) {
+      if (!DescribeFromDisk(files, entry)) kept.push_back(line);
     } else if (entry.kind == 'P' || (entry.kind == 'B' && entry.pluginId != pluginId)) {
       kept.push_back(line);
     }
   }
-  RewriteJournal(path, kept);
+  RewriteJournal(files.journal, kept);
 }
 
 void RepairInterruptedInstall() {
-  const std::string path = InstallJournalPath();
-  if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  std::string workFolder;
-  std::string registerPath;
-  MakeWorkDirPath(workFolder, "");
-  MakeWorkDirPath(registerPath, kRegisterName);
-  const bool hasRegister = GetFileAttributesA(registerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (hasRegister) {
+  JournalFiles files;
+  if (!OpenJournalFiles(files)) return;
+  if (files.hasRegister) {
     // A register that cannot be written is left with its journal; the install says so.
-    FILE* file = w32_fopen(registerPath.c_str(), "r+b");
+    FILE* file = w32_fopen(files.registerPath.c_str(), "r+b");
     if (file == nullptr) return;
     std::fclose(file);
   }
 
   std::vector<std::string> kept;
-  for (const std::string& line : ReadJournal(path)) {
+  for (const std::string& line : ReadJournal(files.journal)) {
     Entry entry;
     if (!ParseEntry(line, entry)) continue;
-    if (entry.kind == 'C' && hasRegister) {
+    if (entry.kind == 'C' && files.hasRegister) {
       // The file as it is now: the old content (the kill came before its replacement) or the
       // new one. Either way the register describes it afterwards.
-      uint32_t checksum = 0;
-      if (!FileContentChecksum((workFolder + entry.name).c_str(), checksum)) continue;
-      if (!StoreRegisterPair(registerPath, RegisterFileId(entry.name), checksum, entry.flag))
-        Halt("File %s cannot be written\n", registerPath.c_str());
+      if (!DescribeFromDisk(files, entry)) Halt("File %s cannot be written\n", files.registerPath.c_str());
     } else if (entry.kind == 'B' && IsRecorded(entry.pluginId)) {
       // Killed after the plug-in was recorded: what the install wrote after that.
       SetStartPlugins();
       InstallerKillPoint("start value written");
-      if (entry.flag && hasRegister && !StoreRegisterTag(registerPath, ComputeEditionTag(-1)))
-        Halt("File %s cannot be written\n", registerPath.c_str());
+      if (entry.flag && files.hasRegister && !StoreRegisterTag(files.registerPath, ComputeEditionTag(-1)))
+        Halt("File %s cannot be written\n", files.registerPath.c_str());
     } else if (entry.kind == 'P' && !IsRecorded(entry.pluginId)) {
       kept.push_back(line);
     }
   }
-  RewriteJournal(path, kept);
+  RewriteJournal(files.journal, kept);
 }
