@@ -2,6 +2,7 @@
 // 850 (the OEM code page) and UTF-8.
 #include "base/codepage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -343,6 +344,27 @@ std::u16string OemToWide(std::string_view text) {
 
 std::string WideToOem(std::u16string_view text) {
   return WideToSingleByte(Page::k850, text.data(), text.size(), '?', nullptr);
+}
+
+WideArg::WideArg(LPCSTR text) {
+  if (text && IS_INTRESOURCE(text)) {
+    pass_ = reinterpret_cast<LPCWSTR>(text);
+  } else if (text) {
+    wide_ = AnsiToWide(text);
+    text_ = true;
+  }
+}
+
+size_t CopyAnsiOut(std::u16string_view text, LPSTR buffer, size_t size, bool* whole) {
+  const std::string narrow = WideToAnsi(text);
+  size_t n = 0;
+  if (buffer && size > 0) {
+    n = std::min(narrow.size(), size - 1);
+    std::memcpy(buffer, narrow.data(), n);
+    buffer[n] = '\0';
+  }
+  if (whole) *whole = buffer && size > narrow.size();
+  return n;
 }
 
 }  // namespace nux

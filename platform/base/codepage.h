@@ -37,6 +37,35 @@ std::string WideToAnsi(std::u16string_view text);  // Windows-1252, unmappable -
 std::u16string OemToWide(std::string_view text);   // code page 850
 std::string WideToOem(std::u16string_view text);   // code page 850, unmappable -> '?'
 
+// The one way from an 8-bit (A) function to its wide (W) twin. Each A function widens its text
+// arguments through WideArg, calls the W twin, and hands text results back through
+// CopyAnsiOut; no A function repeats its twin's logic.
+//
+// One text argument: the ANSI code page widened; a null pointer stays null and an integer
+// resource id (MAKEINTRESOURCE) passes unchanged, as the W twin expects of either.
+class WideArg {
+ public:
+  explicit WideArg(LPCSTR text);
+  WideArg(const WideArg&) = delete;
+  WideArg& operator=(const WideArg&) = delete;
+
+  LPCWSTR get() const { return pass_ ? pass_ : (text_ ? wide_.c_str() : nullptr); }
+  operator LPCWSTR() const { return get(); }
+  const std::u16string& str() const { return wide_; }  // empty for null and ids
+  bool IsNull() const { return !text_ && !pass_; }
+
+ private:
+  std::u16string wide_;
+  LPCWSTR pass_ = nullptr;  // an integer id, handed on as it came
+  bool text_ = false;
+};
+
+// A W twin's text result handed to an A caller's buffer of `size` bytes, in the ANSI code page:
+// as much as fits with its terminator (nothing is written when size is 0 or buffer is null).
+// Returns the bytes written without the terminator; *whole (when given) tells whether all of the
+// text fit.
+size_t CopyAnsiOut(std::u16string_view text, LPSTR buffer, size_t size, bool* whole = nullptr);
+
 // Classic-locale case folding: only the letters a-z / A-Z change.
 inline char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 inline char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }

@@ -2,6 +2,7 @@
 // conversion calls.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/codepage.h"
@@ -147,3 +148,32 @@ TEST(CodePage, WideCharToMultiByteDefaultCharacter) {
 }
 
 }  // namespace
+
+// The path every A function takes to its W twin and back.
+TEST(CodePage, AnsiArgumentsAndResultsCrossToTheWideTwin) {
+  const nux::WideArg text("Stra\xDF" "e \xE9t\xE9");
+  EXPECT_EQ(std::u16string(text.get()), u"Straße été");
+  const nux::WideArg none(nullptr);
+  EXPECT_EQ(none.get(), nullptr);
+  EXPECT_TRUE(none.IsNull());
+  const nux::WideArg id(MAKEINTRESOURCEA(130));
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(id.get()), 130u);
+  EXPECT_FALSE(id.IsNull());
+
+  struct Case {
+    size_t size;
+    const char* expected;
+    size_t written;
+    bool whole;
+  };
+  for (const Case& c : {Case{0, "", 0, false}, Case{1, "", 0, false}, Case{4, "M\xFCn", 3, false},
+                        Case{7, "M\xFCnzen", 6, true}, Case{20, "M\xFCnzen", 6, true}}) {
+    char buffer[32];
+    std::memset(buffer, 'x', sizeof buffer);
+    bool whole = !c.whole;
+    EXPECT_EQ(nux::CopyAnsiOut(u"Münzen", buffer, c.size, &whole), c.written) << c.size;
+    EXPECT_EQ(whole, c.whole) << c.size;
+    if (c.size > 0) EXPECT_STREQ(buffer, c.expected) << c.size;
+    else EXPECT_EQ(buffer[0], 'x');
+  }
+}
