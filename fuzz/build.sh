@@ -26,7 +26,7 @@ echo "built $out/zip_fuzzer"
 families=(bmp gif jpeg png icon)
 # The decoders are compiled into each picture harness, so that the fuzzer sees their branches.
 picture_sources=("$root/platform/gdi/image.cpp" "$root/platform/gdi/dib.cpp" "$root/platform/ui/cursor.cpp"
-  "$root/engine/Dib.cpp")
+  "$root/engine/drawing/Dib.cpp")
 for i in "${!families[@]}"; do
   f="${families[$i]}"
   clang++ "${flags[@]}" -DPICTURE_FAMILY=$((i + 1)) "${picture_sources[@]}" "$root/fuzz/picture_fuzzer.cpp" \

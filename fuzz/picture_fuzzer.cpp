@@ -11,7 +11,7 @@
 
 #include <zlib.h>
 
-#include "Dib.h"
+#include "drawing/Dib.h"
 #include "gdi/image.h"
 #include "memory/memory.h"
 #include "ui/cursor.h"

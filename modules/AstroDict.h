@@ -6,11 +6,11 @@
 #pragma once
 
 #include "AstroDictHistory.h"
-#include "Button1.h"
-#include "Checkbox.h"
-#include "Image1.h"
-#include "NUXBrowser.h"
-#include "NUXDialogSkin.h"
+#include "widgets/Button1.h"
+#include "widgets/Checkbox.h"
+#include "widgets/Image1.h"
+#include "browserhost/NUXBrowser.h"
+#include "dialogs/NUXDialogSkin.h"
 #include "mfc/collections.h"
 
 class CPanel;

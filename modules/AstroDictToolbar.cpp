@@ -5,7 +5,7 @@
 
 #include "AstroDict.h"
 #include "Bookmark.h"
-#include "EngineConfig.h"
+#include "config/EngineConfig.h"
 #include "NUXSV.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "BigImage.h"
 
-#include "CtrlLayout.h"
-#include "EngineConfig.h"
+#include "dialogs/CtrlLayout.h"
+#include "config/EngineConfig.h"
 #include "Globals.h"
 #include "LinkRequest.h"
-#include "Report.h"
-#include "VariantText.h"
-#include "WindowPlacement.h"
+#include "util/Report.h"
+#include "util/VariantText.h"
+#include "dialogs/WindowPlacement.h"
 #include "process/shell.h"
 
 BEGIN_MESSAGE_MAP(CBigImage, CNUXDialogScale)

@@ -5,8 +5,8 @@
 // NUXSV_OpenBigImage makes it (OpenBigImageWindow) or hands the open one a new picture.
 #pragma once
 
-#include "NUXBrowser.h"
-#include "NUXDialogScale.h"
+#include "browserhost/NUXBrowser.h"
+#include "dialogs/NUXDialogScale.h"
 
 // Control ids of the big-picture window's template.
 enum {

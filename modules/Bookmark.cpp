@@ -1,12 +1,12 @@
 #include "Bookmark.h"
 
-#include "EngineConfig.h"
+#include "config/EngineConfig.h"
 #include "Globals.h"
 #include "NUXSV.h"
-#include "NUXUtils.h"
+#include "util/NUXUtils.h"
 #include "RenameDlg.h"
-#include "Report.h"
-#include "VariantText.h"
+#include "util/Report.h"
+#include "util/VariantText.h"
 #include "ui/msgbox.h"
 
 namespace {

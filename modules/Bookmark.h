@@ -6,12 +6,12 @@
 // tick, 5 ms after initialisation.
 #pragma once
 
-#include "Button1.h"
-#include "Checkbox.h"
-#include "NUXBrowser.h"
-#include "NUXDialog.h"
-#include "NUXEdit.h"
-#include "NUXTreeCtrl.h"
+#include "widgets/Button1.h"
+#include "widgets/Checkbox.h"
+#include "browserhost/NUXBrowser.h"
+#include "dialogs/NUXDialog.h"
+#include "widgets/NUXEdit.h"
+#include "lists/NUXTreeCtrl.h"
 
 enum {
   IDD_BOOKMARK = 186,

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "RegistryKey.h"
+#include "config/RegistryKey.h"
 #include "com/com.h"
 
 int ReadFileVersion(LPCWSTR path, VS_FIXEDFILEINFO* info) {

@@ -2,13 +2,13 @@
 
 #include "AstroDict.h"
 #include "ContentDatabase.h"
-#include "CtrlLayout.h"
+#include "dialogs/CtrlLayout.h"
 #include "DictListItem.h"
-#include "FlatMenu.h"
+#include "widgets/FlatMenu.h"
 #include "Globals.h"
 #include "ObjectMenu.h"
-#include "Report.h"
-#include "VariantText.h"
+#include "util/Report.h"
+#include "util/VariantText.h"
 
 namespace {
 

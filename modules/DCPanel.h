@@ -3,9 +3,9 @@
 // tables.
 #pragma once
 
-#include "Button1.h"
-#include "ListWnd.h"
-#include "NUXEdit.h"
+#include "widgets/Button1.h"
+#include "lists/ListWnd.h"
+#include "widgets/NUXEdit.h"
 #include "Panel.h"
 
 class CDCPanel : public CPanel {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "VariantText.h"
+#include "util/VariantText.h"
 
 IMPLEMENT_DYNCREATE(CDictLangItem, CListWndItem)
 

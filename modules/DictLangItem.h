@@ -4,8 +4,8 @@
 // is as high as its French text needs.
 #pragma once
 
-#include "Dib.h"
-#include "ListWndItem.h"
+#include "drawing/Dib.h"
+#include "lists/ListWndItem.h"
 
 class CDictLangItem : public CListWndItem {
   DECLARE_DYNCREATE(CDictLangItem)

@@ -2,7 +2,7 @@
 // dark row, painted off screen and copied in one piece.
 #pragma once
 
-#include "ListWndItem.h"
+#include "lists/ListWndItem.h"
 
 class CDictListItem : public CListWndItem {
   DECLARE_DYNCREATE(CDictListItem)

@@ -5,11 +5,11 @@
 // is at most one; it owns itself and clears the library's slot when it is destroyed.
 #pragma once
 
-#include "Button1.h"
-#include "Image1.h"
-#include "ListWnd.h"
-#include "NUXDialog.h"
-#include "NUXEdit.h"
+#include "widgets/Button1.h"
+#include "widgets/Image1.h"
+#include "lists/ListWnd.h"
+#include "dialogs/NUXDialog.h"
+#include "widgets/NUXEdit.h"
 
 // Template and control ids of the word list.
 enum {

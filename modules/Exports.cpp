@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "ContentDatabase.h"
-#include "EngineConfig.h"
+#include "config/EngineConfig.h"
 #include "Globals.h"
 #include "NUXSV.h"
 #include "mfc/afxwin.h"

@@ -1,7 +1,7 @@
 #include "HPPanel.h"
 
 #include "AstroDict.h"
-#include "CtrlLayout.h"
+#include "dialogs/CtrlLayout.h"
 #include "NavTree.h"
 
 BEGIN_MESSAGE_MAP(CHPPanel, CPanel)

@@ -1,7 +1,7 @@
 // CHPPanel: the help's side panel, the help's navigation tree (table HP_Nav_Tree).
 #pragma once
 
-#include "NUXTreeCtrl.h"
+#include "lists/NUXTreeCtrl.h"
 #include "Panel.h"
 
 class CHPPanel : public CPanel {

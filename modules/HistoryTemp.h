@@ -5,7 +5,7 @@
 // hold is not pushed but still counts as a step: the next step back shows the current entry.
 #pragma once
 
-#include "ListTemp.h"
+#include "lists/ListTemp.h"
 
 template <class T>
 class CHistoryTemp : public CListTemp<T> {

@@ -1,7 +1,7 @@
 #include "LinkRequest.h"
 
 #include "ContentDatabase.h"
-#include "NUXUtils.h"
+#include "util/NUXUtils.h"
 
 namespace {
 

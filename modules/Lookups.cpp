@@ -5,8 +5,8 @@
 #include "ContentDatabase.h"
 #include "Globals.h"
 #include "NUXSV.h"
-#include "Report.h"
-#include "VariantText.h"
+#include "util/Report.h"
+#include "util/VariantText.h"
 #include "mfc/afxwin.h"
 
 namespace {

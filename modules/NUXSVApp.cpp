@@ -1,6 +1,6 @@
 #include "NUXSVApp.h"
 
-#include "FlatMenu.h"
+#include "widgets/FlatMenu.h"
 #include "Startup.h"
 #include "ui/window.h"
 

@@ -2,9 +2,9 @@
 
 #include "ContentDatabase.h"
 #include "Globals.h"
-#include "NUXUtils.h"
-#include "Report.h"
-#include "VariantText.h"
+#include "util/NUXUtils.h"
+#include "util/Report.h"
+#include "util/VariantText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // object identifier of the entry's page).
 #pragma once
 
-#include "NUXTreeCtrl.h"
+#include "lists/NUXTreeCtrl.h"
 #include "mfc/cstring.h"
 
 // Item pictures, colours, font and table of a panel's tree; the tree is filled.

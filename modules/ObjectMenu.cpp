@@ -2,12 +2,12 @@
 
 
 #include "ContentDatabase.h"
-#include "EngineConfig.h"
-#include "FlatMenu.h"
-#include "NUXUtils.h"
+#include "config/EngineConfig.h"
+#include "widgets/FlatMenu.h"
+#include "util/NUXUtils.h"
 #include "Globals.h"
 #include "NUXSV.h"
-#include "Report.h"
+#include "util/Report.h"
 #include "mfc/afxwin.h"
 #include "ui/msgbox.h"
 #include "ui/window.h"

@@ -1,7 +1,7 @@
 #include "PGPanel.h"
 
 #include "AstroDict.h"
-#include "CtrlLayout.h"
+#include "dialogs/CtrlLayout.h"
 #include "NavTree.h"
 
 BEGIN_MESSAGE_MAP(CPGPanel, CPanel)

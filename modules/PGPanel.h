@@ -1,7 +1,7 @@
 // CPGPanel: the picture gallery's side panel, the gallery's navigation tree (table PG_NavTree).
 #pragma once
 
-#include "NUXTreeCtrl.h"
+#include "lists/NUXTreeCtrl.h"
 #include "Panel.h"
 
 class CPGPanel : public CPanel {

@@ -3,7 +3,7 @@
 // window tells it which page is shown (Update), so that it selects that page's entry.
 #pragma once
 
-#include "NUXDialogScale.h"
+#include "dialogs/NUXDialogScale.h"
 
 // Templates and controls of the side panels.
 enum {

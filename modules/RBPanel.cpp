@@ -1,7 +1,7 @@
 #include "RBPanel.h"
 
 #include "AstroDict.h"
-#include "CtrlLayout.h"
+#include "dialogs/CtrlLayout.h"
 #include "NavTree.h"
 
 BEGIN_MESSAGE_MAP(CRBPanel, CPanel)

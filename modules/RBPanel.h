@@ -1,7 +1,7 @@
 // CRBPanel: the reference book's side panel, the book's navigation tree (table RB_NavTree).
 #pragma once
 
-#include "NUXTreeCtrl.h"
+#include "lists/NUXTreeCtrl.h"
 #include "Panel.h"
 
 class CRBPanel : public CPanel {

@@ -1,6 +1,6 @@
 #include "RenameDlg.h"
 
-#include "NUXUtils.h"
+#include "util/NUXUtils.h"
 
 BEGIN_EVENTSINK_MAP(CRenameDlg, CNUXDialog)
   ON_EVENT(CRenameDlg, IDC_RN_OK, -600, CRenameDlg::OnClickOK, VTS_NONE)

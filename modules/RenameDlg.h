@@ -3,9 +3,9 @@
 // ends it with 0 and keeps nothing.
 #pragma once
 
-#include "Checkbox.h"
-#include "NUXDialog.h"
-#include "NUXEdit.h"
+#include "widgets/Checkbox.h"
+#include "dialogs/NUXDialog.h"
+#include "widgets/NUXEdit.h"
 
 enum {
   IDD_RENAME = 201,

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "EngineConfig.h"
+#include "config/EngineConfig.h"
 #include "Globals.h"
 #include "NUXSV.h"
-#include "Report.h"
+#include "util/Report.h"
 #include "SearchListItem.h"
-#include "VariantText.h"
+#include "util/VariantText.h"
 
 namespace {
 

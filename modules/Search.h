@@ -6,12 +6,12 @@
 // library's slot when it is destroyed.
 #pragma once
 
-#include "Button1.h"
-#include "Checkbox.h"
-#include "Image1.h"
-#include "ListWnd.h"
-#include "NUXDialog.h"
-#include "NUXEdit.h"
+#include "widgets/Button1.h"
+#include "widgets/Checkbox.h"
+#include "widgets/Image1.h"
+#include "lists/ListWnd.h"
+#include "dialogs/NUXDialog.h"
+#include "widgets/NUXEdit.h"
 #include "SearchParser.h"
 
 // Template and control ids of the search window.

@@ -1,7 +1,7 @@
 #include "SearchListItem.h"
 
 #include "RowColors.h"
-#include "VariantText.h"
+#include "util/VariantText.h"
 
 IMPLEMENT_DYNCREATE(CSearchListItem, CListWndItem)
 

@@ -3,8 +3,8 @@
 // light text on a dark row.
 #pragma once
 
-#include "Dib.h"
-#include "ListWndItem.h"
+#include "drawing/Dib.h"
+#include "lists/ListWndItem.h"
 
 class CSearchListItem : public CListWndItem {
   DECLARE_DYNCREATE(CSearchListItem)

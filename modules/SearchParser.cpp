@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "EngineConfig.h"
-#include "NUXUtils.h"
+#include "config/EngineConfig.h"
+#include "util/NUXUtils.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "ControlVersion.h"
-#include "EngineConfig.h"
-#include "FieldSplitter.h"
+#include "config/EngineConfig.h"
+#include "util/FieldSplitter.h"
 #include "Globals.h"
-#include "NUXTreeCtrl.h"
-#include "NUXUtils.h"
+#include "lists/NUXTreeCtrl.h"
+#include "util/NUXUtils.h"
 #include "com/com.h"
 #include "fs/profile.h"
 #include "mfc/afxwin.h"

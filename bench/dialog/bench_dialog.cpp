@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Dib.h"
-#include "NUXDialog.h"
+#include "drawing/Dib.h"
+#include "dialogs/NUXDialog.h"
 #include "bench_root.h"
 #include "fs/root.h"
 #include "mfc/afxwin.h"

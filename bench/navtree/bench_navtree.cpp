@@ -11,7 +11,7 @@
 #include <string>
 #include <tuple>
 
-#include "NUXTreeCtrl.h"
+#include "lists/NUXTreeCtrl.h"
 #include "bench_timing.h"
 #include "base/wstr.h"
 #include "dao/dao.h"

@@ -19,7 +19,7 @@
 #include "bench_root.h"
 #include "bench_timing.h"
 #include "reference_page.h"
-#include "NUXBrowser.h"
+#include "browserhost/NUXBrowser.h"
 #include "base/codepage.h"
 #include "browser/input.h"
 #include "fs/root.h"

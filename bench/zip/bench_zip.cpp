@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "ResourceFile.h"
+#include "content/ResourceFile.h"
 #include "fs/path.h"
 #include "fs/root.h"
 #include "zip/ZipArchive.h"

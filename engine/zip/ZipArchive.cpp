@@ -1,11 +1,11 @@
-#include "ZipArchive.h"
+#include "zip/ZipArchive.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "ZipPathComponent.h"
-#include "ZipPlatform.h"
+#include "zip/ZipPathComponent.h"
+#include "zip/ZipPlatform.h"
 #include "base/codepage.h"
 #include "memory/memory.h"
 

@@ -10,12 +10,12 @@
 
 #include <zlib.h>
 
-#include "ZipAutoBuffer.h"
-#include "ZipCentralDir.h"
-#include "ZipCollections.h"
-#include "ZipException.h"
-#include "ZipFileHeader.h"
-#include "ZipStorage.h"
+#include "zip/ZipAutoBuffer.h"
+#include "zip/ZipCentralDir.h"
+#include "zip/ZipCollections.h"
+#include "zip/ZipException.h"
+#include "zip/ZipFileHeader.h"
+#include "zip/ZipStorage.h"
 #include "base/types.h"
 #include "mfc/cstring.h"
 

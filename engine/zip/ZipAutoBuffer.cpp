@@ -1,4 +1,4 @@
-#include "ZipAutoBuffer.h"
+#include "zip/ZipAutoBuffer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "ZipCentralDir.h"
+#include "zip/ZipCentralDir.h"
 
 #include <cstring>
 
-#include "ZipException.h"
-#include "ZipLittleEndian.h"
-#include "ZipStorage.h"
+#include "zip/ZipException.h"
+#include "zip/ZipLittleEndian.h"
+#include "zip/ZipStorage.h"
 
 namespace {
 

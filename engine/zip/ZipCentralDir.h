@@ -2,9 +2,9 @@
 // their local headers, and a name index sorted by name for the search by name.
 #pragma once
 
-#include "ZipAutoBuffer.h"
-#include "ZipCollections.h"
-#include "ZipFileHeader.h"
+#include "zip/ZipAutoBuffer.h"
+#include "zip/ZipCollections.h"
+#include "zip/ZipFileHeader.h"
 #include "base/types.h"
 #include "mfc/cstring.h"
 

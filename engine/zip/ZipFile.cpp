@@ -1,4 +1,4 @@
-#include "ZipFile.h"
+#include "zip/ZipFile.h"
 
 CZipFile::CZipFile() = default;
 

@@ -1,7 +1,7 @@
 // The archive file: the class library's file with the zip component's file interface.
 #pragma once
 
-#include "ZipAbstractFile.h"
+#include "zip/ZipAbstractFile.h"
 #include "mfc/cfile.h"
 
 class CZipFile : public CZipAbstractFile, public CFile {

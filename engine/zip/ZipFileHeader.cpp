@@ -1,12 +1,12 @@
-#include "ZipFileHeader.h"
+#include "zip/ZipFileHeader.h"
 
 #include <cstring>
 #include <string>
 
-#include "ZipException.h"
-#include "ZipPlatform.h"
-#include "ZipLittleEndian.h"
-#include "ZipStorage.h"
+#include "zip/ZipException.h"
+#include "zip/ZipPlatform.h"
+#include "zip/ZipLittleEndian.h"
+#include "zip/ZipStorage.h"
 #include "base/codepage.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // One entry's header of the central directory, with its name, extra field and comment.
 #pragma once
 
-#include "ZipAutoBuffer.h"
+#include "zip/ZipAutoBuffer.h"
 #include "base/types.h"
 #include "mfc/cstring.h"
 

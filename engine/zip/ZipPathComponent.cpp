@@ -1,4 +1,4 @@
-#include "ZipPathComponent.h"
+#include "zip/ZipPathComponent.h"
 
 #include "base/codepage.h"
 

@@ -1,6 +1,6 @@
-#include "ZipPlatform.h"
+#include "zip/ZipPlatform.h"
 
-#include "ZipPathComponent.h"
+#include "zip/ZipPathComponent.h"
 #include "base/codepage.h"
 #include "fs/path.h"
 

@@ -3,7 +3,7 @@
 // and the removable-drive test for multi-volume archives.
 #pragma once
 
-#include "ZipAutoBuffer.h"
+#include "zip/ZipAutoBuffer.h"
 #include "base/types.h"
 
 namespace ZipPlatform {

@@ -1,8 +1,8 @@
-#include "ZipStorage.h"
+#include "zip/ZipStorage.h"
 
-#include "ZipException.h"
-#include "ZipPathComponent.h"
-#include "ZipPlatform.h"
+#include "zip/ZipException.h"
+#include "zip/ZipPathComponent.h"
+#include "zip/ZipPlatform.h"
 #include "base/wstr.h"
 
 CZipStorage::CZipStorage()

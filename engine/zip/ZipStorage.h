@@ -5,7 +5,7 @@
 // created or written.
 #pragma once
 
-#include "ZipFile.h"
+#include "zip/ZipFile.h"
 #include "base/types.h"
 #include "mfc/cstring.h"
 

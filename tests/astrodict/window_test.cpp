@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AstroDict.h"
-#include "FlatMenu.h"
+#include "widgets/FlatMenu.h"
 #include "browser/dom.h"
 #include "browser/input.h"
 #include "browser/layout.h"

@@ -12,7 +12,7 @@
 
 #include "Bookmark.h"
 #include "RenameDlg.h"
-#include "EngineConfig.h"
+#include "config/EngineConfig.h"
 #include "Globals.h"
 #include "NUXSV.h"
 #include "browser/dom.h"

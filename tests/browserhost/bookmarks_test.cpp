@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "FileHelpers.h"
+#include "util/FileHelpers.h"
 #include "db_holder.h"
 #include "host_fixture.h"
 

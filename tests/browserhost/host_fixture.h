@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "NUXBrowser.h"
+#include "browserhost/NUXBrowser.h"
 #include "base/codepage.h"
 #include "browser/dom.h"
 #include "browser/input.h"

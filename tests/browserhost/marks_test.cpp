@@ -2,7 +2,7 @@
 // and keeping links whole.
 #include <gtest/gtest.h>
 
-#include "NUXBrowser.h"
+#include "browserhost/NUXBrowser.h"
 #include "base/codepage.h"
 
 namespace {

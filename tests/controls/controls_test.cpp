@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Button1.h"
-#include "Checkbox.h"
-#include "ControlPictures.h"
-#include "EngineConfig.h"
-#include "Image1.h"
+#include "widgets/Button1.h"
+#include "widgets/Checkbox.h"
+#include "config/ControlPictures.h"
+#include "config/EngineConfig.h"
+#include "widgets/Image1.h"
 #include "controls/controls.h"
 #include "fs/path.h"
 #include "fs/root.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "EngineConfig.h"
-#include "NUXDialog.h"
-#include "RegistryKey.h"
+#include "config/EngineConfig.h"
+#include "dialogs/NUXDialog.h"
+#include "config/RegistryKey.h"
 #include "dialogbase_fixture.h"
 #include "gdi/image.h"
 #include "test_support.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Dib.h"
-#include "ResourceFile.h"
+#include "drawing/Dib.h"
+#include "content/ResourceFile.h"
 #include "dialogbase_fixture.h"
 #include "memory/memory.h"
 #include "test_support.h"

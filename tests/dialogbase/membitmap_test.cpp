@@ -1,7 +1,7 @@
 // CMemBitmap (capture, copies, blends, the opening slide) and the small drawing helpers.
-#include "DrawHelpers.h"
-#include "MemBitmap.h"
-#include "NUXUtils.h"
+#include "drawing/DrawHelpers.h"
+#include "drawing/MemBitmap.h"
+#include "util/NUXUtils.h"
 #include "dialogbase_fixture.h"
 
 using namespace dialogbasetest;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "NUXDialog.h"
+#include "dialogs/NUXDialog.h"
 #include "dialogbase_fixture.h"
 
 using namespace dialogbasetest;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "config/CommandLine.h"
 #include "base/codepage.h"
 #include "process/process.h"
 

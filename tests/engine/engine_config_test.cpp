@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "EngineConfig.h"
-#include "RegistryKey.h"
+#include "config/EngineConfig.h"
+#include "config/RegistryKey.h"
 #include "base/codepage.h"
 #include "engine_test_util.h"
 #include "fs/fs.h"

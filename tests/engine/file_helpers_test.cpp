@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "NUXUtils.h"
+#include "util/NUXUtils.h"
 #include "engine_test_util.h"
 #include "fs/fs.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "NUXIndex.h"
+#include "util/NUXIndex.h"
 #include "base/codepage.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "RegistryKey.h"
+#include "config/RegistryKey.h"
 #include "engine_test_util.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "NUXUtils.h"
+#include "util/NUXUtils.h"
 #include "base/codepage.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FlatMenu.h"
+#include "widgets/FlatMenu.h"
 #include "process/clock.h"
 #include "test_support.h"
 #include "testing/testing.h"

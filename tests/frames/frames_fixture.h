@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "EngineConfig.h"
-#include "NUXDialogSkin.h"
+#include "config/EngineConfig.h"
+#include "dialogs/NUXDialogSkin.h"
 #include "test_support.h"
 #include "testing/testing.h"
 

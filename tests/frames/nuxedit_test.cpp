@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "NUXEdit.h"
+#include "widgets/NUXEdit.h"
 #include "test_support.h"
 #include "testing/testing.h"
 

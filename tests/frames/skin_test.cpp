@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "IniText.h"
-#include "ResourceFile.h"
+#include "content/IniText.h"
+#include "content/ResourceFile.h"
 #include "frames_fixture.h"
 #include "../zip/zip_builder.h"
 

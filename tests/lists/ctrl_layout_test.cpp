@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CtrlLayout.h"
+#include "dialogs/CtrlLayout.h"
 #include "mfc/afxwin.h"
 #include "testing/testing.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ListTemp.h"
+#include "lists/ListTemp.h"
 #include "test_support.h"
 
 namespace {

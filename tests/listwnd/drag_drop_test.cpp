@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ListWnd.h"
-#include "NUXTreeCtrl.h"
+#include "lists/ListWnd.h"
+#include "lists/NUXTreeCtrl.h"
 #include "com/dragdrop.h"
 #include "listwnd_fixture.h"
 #include "memory/memory.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "ListWnd.h"
-#include "Report.h"
+#include "lists/ListWnd.h"
+#include "util/Report.h"
 #include "com/dragdrop.h"
 #include "listwnd_fixture.h"
 #include "memory/memory.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ListWnd.h"
-#include "NUXTreeCtrl.h"
+#include "lists/ListWnd.h"
+#include "lists/NUXTreeCtrl.h"
 #include "listwnd_fixture.h"
 #include "testing/testing.h"
 

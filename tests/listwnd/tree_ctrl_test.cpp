@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "NUXTreeCtrl.h"
-#include "Report.h"
+#include "lists/NUXTreeCtrl.h"
+#include "util/Report.h"
 #include "listwnd_fixture.h"
 #include "testing/testing.h"
 #include "ui/ui.h"

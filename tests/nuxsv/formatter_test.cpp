@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "VariantText.h"
+#include "util/VariantText.h"
 #include "base/wstr.h"
 
 namespace {

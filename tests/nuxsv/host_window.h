@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FlatMenu.h"
+#include "widgets/FlatMenu.h"
 #include "mfc/wnd.h"
 #include "nuxsv_env.h"
 #include "process/shell.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "VariantText.h"
+#include "util/VariantText.h"
 #include "dao/dao.h"
 #include "nuxsv_env.h"
 

@@ -9,7 +9,7 @@
 
 #include "AstroDict.h"
 #include "DCPanel.h"
-#include "FlatMenu.h"
+#include "widgets/FlatMenu.h"
 #include "Panel.h"
 #include "dao/dao.h"
 #include "mfc/treectrl.h"

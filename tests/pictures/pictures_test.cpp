@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Dib.h"
+#include "drawing/Dib.h"
 #include "alloc_hook.h"
 #include "gdi/image.h"
 #include "memory/memory.h"

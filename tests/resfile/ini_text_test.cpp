@@ -1,8 +1,8 @@
 // The ini text reader: normalisation, comments, sections, keys, defaults and numbers.
 #include <gtest/gtest.h>
 
-#include "IniText.h"
-#include "ResourceFile.h"
+#include "content/IniText.h"
+#include "content/ResourceFile.h"
 #include "../zip/zip_test_util.h"
 
 namespace {

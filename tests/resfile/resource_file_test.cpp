@@ -4,8 +4,8 @@
 
 #include <unistd.h>
 
-#include "IniText.h"
-#include "ResourceFile.h"
+#include "content/IniText.h"
+#include "content/ResourceFile.h"
 #include "fs/fs.h"
 #include "fs/path.h"
 #include "../zip/zip_builder.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "FlatMenu.h"
+#include "widgets/FlatMenu.h"
 #include "base/codepage.h"
 #include "browser/dom.h"
 #include "browser/webbrowser.h"

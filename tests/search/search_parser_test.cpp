@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineConfig.h"
+#include "config/EngineConfig.h"
 #include "SearchParser.h"
 #include "base/wstr.h"
 #include "dao/dao.h"

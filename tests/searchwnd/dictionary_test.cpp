@@ -4,7 +4,7 @@
 #include "DictLangItem2.h"
 #include "DictLangItem3.h"
 #include "Dictionary.h"
-#include "EngineConfig.h"
+#include "config/EngineConfig.h"
 #include "Globals.h"
 #include "finished_window.h"
 #include "searchwnd_fixture.h"

@@ -1,6 +1,6 @@
 #include "searchwnd_fixture.h"
 
-#include "EngineConfig.h"
+#include "config/EngineConfig.h"
 #include "Globals.h"
 #include "NUXSV.h"
 #include "base/codepage.h"

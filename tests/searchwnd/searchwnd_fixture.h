@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ListWnd.h"
+#include "lists/ListWnd.h"
 #include "dao/dao.h"
 #include "mfc/afxwin.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 
 #include "AstroDict.h"
 #include "Bookmark.h"
-#include "FlatMenu.h"
+#include "widgets/FlatMenu.h"
 #include "browser/dom.h"
 #include "browser/input.h"
 #include "browser/print.h"

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "ResourceFile.h"
+#include "content/ResourceFile.h"
 #include "base/errors.h"
 #include "fs/path.h"
 #include "zip_builder.h"

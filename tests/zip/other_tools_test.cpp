@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ResourceFile.h"
+#include "content/ResourceFile.h"
 #include "fs/path.h"
 #include "fs/root.h"
 #include "zip_builder.h"

@@ -53,8 +53,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineConfig.h"
-#include "FlatMenu.h"
+#include "config/EngineConfig.h"
+#include "widgets/FlatMenu.h"
 #include "browser/dom.h"
 #include "browser/input.h"
 #include "browser/webbrowser.h"
