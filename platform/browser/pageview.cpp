@@ -328,7 +328,11 @@ bool PageView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       dragged_ = false;
       if (FireMouse(pressed_.get(), u"mousedown", 1, downAt_.x, downAt_.y) && layout_) {
         anchor_ = layout_->OffsetAt(p.x, p.y);
-        doc_->ClearSelection();
+        // The press ends the selection: its highlight goes from the view with it.
+        if (doc_->HasSelection()) {
+          doc_->ClearSelection();
+          InvalidateRect(window_, nullptr, FALSE);
+        }
         dragging_ = true;
       }
       return true;

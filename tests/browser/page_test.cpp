@@ -465,9 +465,24 @@ TEST_F(Page, DraggingSelectsTextAndADoubleClickAWord) {
   nux::testing::PumpMessages();
   EXPECT_EQ(doc->Selection().Text(), u"Gamma");
   nux::testing::AdvanceAndPump(1000);
+  const nux::gdi::Surface selected = Shot();
   nux::testing::Click(g.x + 200, g.y);
   nux::testing::PumpMessages();
   EXPECT_FALSE(doc->HasSelection());
+  // The word's highlight goes from the window with it: what the window shows is a whole paint.
+  const nux::gdi::Surface shown = Shot();
+  InvalidateRect(window_, nullptr, FALSE);
+  const nux::gdi::Surface repainted = Shot();
+  ASSERT_EQ(shown.width(), repainted.width());
+  ASSERT_EQ(shown.height(), repainted.height());
+  int stale = 0, changed = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      stale += shown.at(x, y) != repainted.at(x, y);
+      changed += shown.at(x, y) != selected.at(x, y);
+    }
+  EXPECT_EQ(stale, 0) << "pixels of the cleared selection left on the window";
+  EXPECT_GT(changed, 0);
 }
 
 TEST_F(Page, ZoomScalesTheFontsAndLaysThePageOutAgain) {

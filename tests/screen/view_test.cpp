@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "test_support.h"
 #include "screen_support.h"
 #include "xserver.h"
+#include "gdi/image.h"
 #include "ui/sysparams.h"
 
 namespace {
@@ -89,21 +91,26 @@ class ViewTest : public ::testing::Test {
 
   void TearDown() override {
     if (pid_ > 0) screentest::WaitProgram(pid_, 1);
+    if (freshPid_ > 0) screentest::WaitProgram(freshPid_, 1);
     screen_.Stop();
+    freshScreen_.Stop();
   }
 
-  // The main reference window's remembered place, as the window stores it.
-  void Remember(const int (&rect)[4]) {
+  // The main reference window's remembered place, as the window stores it, in the platform
+  // root that `env` names (the test's own when null).
+  void Remember(const int (&rect)[4], const std::map<std::string, std::string>* env = nullptr) {
     std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\NUX\\AstroDict]\r\n"
                       "\"AstroDict\"=hex:" + HexBytes(rect, 4) + "\r\n";
     std::string file = root_.Write("place.reg", reg);
-    auto r = screentest::Run({NUX_SVHOST, "import-reg", file}, env_, 20000);
+    auto r = screentest::Run({NUX_SVHOST, "import-reg", file}, env ? *env : env_, 20000);
     ASSERT_EQ(r.status, 0) << r.out;
   }
 
-  // Waits until the window of that title shows at that place and size; a failure tells where
-  // it was seen and what the program said.
-  ::testing::AssertionResult WaitForWindowAt(const std::string& name, const RECT& place) {
+  // Waits until the window of that title shows at that place and size (on `screen`, the test's
+  // own when null); a failure tells where it was seen and what the program said.
+  ::testing::AssertionResult WaitForWindowAt(const std::string& name, const RECT& place,
+                                             const VirtualScreen* screen = nullptr) {
+    const std::string& display = (screen ? *screen : screen_).display();
     int x = 0, y = 0, w = 0, h = 0;
     bool shown = false;
     auto text = [](int a, int b) { return std::to_string(a) + "," + std::to_string(b); };
@@ -111,7 +118,7 @@ class ViewTest : public ::testing::Test {
         "the window \"" + name + "\" at " + text(place.left, place.top) + ", " +
             text(place.right - place.left, place.bottom - place.top) + " in size",
         [&] {
-          shown = screentest::FindWindowNamed(screen_.display(), name, &x, &y, &w, &h);
+          shown = screentest::FindWindowNamed(display, name, &x, &y, &w, &h);
           return shown && x == place.left && y == place.top && w == place.right - place.left &&
                  h == place.bottom - place.top;
         },
@@ -122,6 +129,68 @@ class ViewTest : public ::testing::Test {
   }
 
   std::string Output() const { return nuxtest::ReadFile(root_.path() + "/view.out"); }
+
+  // Waits until the caret in `box` (screen) is seen to blink: the box's pixels go from one
+  // picture to another that differs from it in a caret's few pixels, and back. The caret blinks
+  // only while the program has no input left to take and nothing left to paint, so a whole
+  // blink seen after an input also says that the program took it and painted what it changed.
+  ::testing::AssertionResult WaitForBlink(const std::string& awaited, const RECT& box) {
+    auto picture = [&](const nux::gdi::Surface& shot) {
+      std::vector<uint32_t> px;
+      for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) px.push_back(shot.at(x, y) & 0xFFFFFF);
+      return px;
+    };
+    auto differ = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+      int n = 0;
+      for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+      return n;
+    };
+    // The last three different pictures of the box, in the order seen.
+    std::vector<std::vector<uint32_t>> seen;
+    int changed = -1;
+    return screentest::WaitFor(
+        awaited,
+        [&] {
+          nux::gdi::Surface shot;
+          if (!screen_.ReadScreen(&shot)) return false;
+          std::vector<uint32_t> now = picture(shot);
+          if (!seen.empty() && now == seen.back()) return false;
+          seen.push_back(std::move(now));
+          if (seen.size() > 3) seen.erase(seen.begin());
+          if (seen.size() < 3) return false;
+          changed = differ(seen[1], seen[2]);
+          return seen[0] == seen[2] && changed > 4 && changed < 40;
+        },
+        [&] {
+          return seen.size() < 2 ? std::string("the box did not change")
+                                 : "the box's last change: " + std::to_string(changed) + " pixels";
+        });
+  }
+
+  // The word list: its window has no title; it is the other window on the screen.
+  bool FindWordList(RECT* list) {
+    auto found = screen_.Command({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"}, 5000);
+    std::istringstream ids(found.out);
+    std::string id;
+    while (ids >> id) {
+      auto g = screen_.Command({"xdotool", "getwindowgeometry", "--shell", id}, 5000);
+      int gx = -1, gy = -1, gw = 0, gh = 0;
+      std::istringstream lines(g.out);
+      std::string line;
+      while (std::getline(lines, line)) {
+        if (line.rfind("X=", 0) == 0) gx = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) gy = std::stoi(line.substr(2));
+        if (line.rfind("WIDTH=", 0) == 0) gw = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0) gh = std::stoi(line.substr(7));
+      }
+      if (gw > 0 && gw < 1000) {
+        *list = RECT{gx, gy, gx + gw, gy + gh};
+        return true;
+      }
+    }
+    return false;
+  }
 
   // `svhost view` on the condition (none: the first page), waited for at its place and in its loop.
   void Open(const RECT& at, const std::string& condition = "") {
@@ -189,6 +258,8 @@ class ViewTest : public ::testing::Test {
   }
 
   VirtualScreen screen_;
+  VirtualScreen freshScreen_;  // a second screen, for a fresh paint to compare with
+  pid_t freshPid_ = -1;
   nuxtest::TempDir root_;
   std::map<std::string, std::string> env_;
   std::string suppressions_;
@@ -223,12 +294,33 @@ TEST_F(ViewTest, MainWindowAtItsPlaceAndClosedByTheDesktop) {
 // follows with its border, also after the pointer passed over the button beneath it), types
 // there (the caret is seen, blinking), closes it, and resizes the main window by its corner in
 // steps: at the end no pixel differs from a fresh paint of the window at that size (the same
-// window opened anew at the place it remembered).
+// window opened at that place from the start, on a screen of its own), and the window, opened
+// anew, stands at the place it remembered.
 TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   const bool haveXclip = screentest::Have("xclip");
   const RECT place{60, 40, 830, 728};
   const int remembered[4] = {int(place.left), int(place.top), int(place.right), int(place.bottom)};
   ASSERT_NO_FATAL_FAILURE(Remember(remembered));
+  const RECT grown{place.left, place.top, place.right + 90, place.bottom + 60};
+
+  // The fresh paint: the platform root as it is before the session, the window's place there
+  // the one the corner drag ends at, shown on a second screen from now on, so that it has long
+  // been painted when the resized window is compared with it.
+  nuxtest::TempDir freshRoot;
+  std::filesystem::copy(root_.path(), freshRoot.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::string why;
+  ASSERT_TRUE(freshScreen_.Start(1280, 1024, &why)) << why;
+  auto freshEnv = env_;
+  freshEnv["DISPLAY"] = freshScreen_.display();
+  freshEnv["NUX_PLATFORM_ROOT"] = freshRoot.path();
+  const int grownPlace[4] = {int(grown.left), int(grown.top), int(grown.right), int(grown.bottom)};
+  ASSERT_NO_FATAL_FAILURE(Remember(grownPlace, &freshEnv));
+  // The pointer stays off the window there, as it is at the end of the drag here.
+  ASSERT_TRUE(freshScreen_.Xdotool({"mousemove", "5", "5"}));
+  freshPid_ = screentest::StartProgram({NUX_SVHOST, "view"}, freshEnv, freshRoot.path() + "/view.out");
+  ASSERT_GT(freshPid_, 0);
+
   auto open = [&](const RECT& at) {
     pid_ = screentest::StartProgram({NUX_SVHOST, "view"}, env_, root_.path() + "/view.out");
     ASSERT_GT(pid_, 0);
@@ -281,31 +373,10 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   // A click elsewhere in the page ends the selection.
   ASSERT_TRUE(click(place.left + 600, place.top + 620));
 
-  // The word list: its window has no title; it is the other window on the screen.
+  // The word list.
   ASSERT_TRUE(click(place.left + 502, place.top + 57));
   RECT list{};
-  ASSERT_TRUE(screentest::WaitFor("the word list on the screen", [&] {
-    auto found = screen_.Command({"xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"}, 5000);
-    std::istringstream ids(found.out);
-    std::string id;
-    while (ids >> id) {
-      auto g = screen_.Command({"xdotool", "getwindowgeometry", "--shell", id}, 5000);
-      int gx = -1, gy = -1, gw = 0, gh = 0;
-      std::istringstream lines(g.out);
-      std::string line;
-      while (std::getline(lines, line)) {
-        if (line.rfind("X=", 0) == 0) gx = std::stoi(line.substr(2));
-        if (line.rfind("Y=", 0) == 0) gy = std::stoi(line.substr(2));
-        if (line.rfind("WIDTH=", 0) == 0) gw = std::stoi(line.substr(6));
-        if (line.rfind("HEIGHT=", 0) == 0) gh = std::stoi(line.substr(7));
-      }
-      if (gw > 0 && gw < 1000) {
-        list = RECT{gx, gy, gx + gw, gy + gh};
-        return true;
-      }
-    }
-    return false;
-  }));
+  ASSERT_TRUE(screentest::WaitFor("the word list on the screen", [&] { return FindWordList(&list); }));
   // The search box under the chosen language's button: its light face, with the dark line of
   // its sunken border above it.
   const uint32_t face = 0xD9D9D9;
@@ -322,36 +393,29 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   ASSERT_TRUE(click(list.left + 329, list.top + 35));
   int boxLeft = 0;
   nux::gdi::Surface shot;
-  EXPECT_TRUE(screentest::WaitFor("the search box under the German button", [&] {
+  ASSERT_TRUE(screentest::WaitFor("the search box under the German button", [&] {
     return screen_.ReadScreen(&shot) && boxUnder(shot, german[0], german[1], &boxLeft);
   }));
-  // The pointer passes over the part of the button the box leaves free, and goes.
+  const RECT box{boxLeft, list.top + 10, boxLeft + 150, list.top + 45};
+  // The pointer passes over the part of the button the box leaves free, and goes. The button's
+  // look does not change for it; the caret blinking in the box says that the program has taken
+  // the moves and painted what they changed.
   ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(list.left + german[0] + 4), std::to_string(list.top + 40)}));
   ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(list.left + 300), std::to_string(list.top + 400)}));
-  screen_.Command({"sleep", "0.3"});
-  EXPECT_TRUE(screentest::WaitFor("the search box still there after the button's hot look", [&] {
-    return screen_.ReadScreen(&shot) && boxUnder(shot, german[0], german[1], &boxLeft);
-  }));
+  EXPECT_TRUE(WaitForBlink("the caret blinking in the search box after the pointer passed", box));
+  EXPECT_TRUE(screen_.ReadScreen(&shot) && boxUnder(shot, german[0], german[1], &boxLeft))
+      << "the search box is gone after the button's hot look";
 
-  // Typing there: the text shows and the caret after it blinks (two readings differ only there).
+  // Typing there: the text shows and the caret after it blinks (readings differ only there).
   ASSERT_TRUE(click(boxLeft + 30, list.top + 28));
   ASSERT_TRUE(screen_.Xdotool({"type", "Sat"}));
-  nux::gdi::Surface first;
-  ASSERT_TRUE(screen_.ReadScreen(&first));
-  RECT box{boxLeft, list.top + 10, boxLeft + 150, list.top + 45};
-  int changed = 0;
-  EXPECT_TRUE(screentest::WaitFor("the caret blinking in the search box", [&] {
-    nux::gdi::Surface now;
-    if (!screen_.ReadScreen(&now)) return false;
-    changed = 0;
-    for (int sy = box.top; sy < box.bottom; ++sy)
-      for (int sx = box.left; sx < box.right; ++sx) changed += rgb(now, sx, sy) != rgb(first, sx, sy);
-    return changed > 4 && changed < 40;
-  }, [&] { return std::to_string(changed) + " pixels changed"; }, 5));
+  EXPECT_TRUE(WaitForBlink("the caret blinking in the search box after the typed text", box));
 
-  // The word list goes (its close button, top right); then the corner drag in steps.
+  // The word list goes (its close button, top right), and is seen gone before the pointer
+  // presses where it stood: a press on a window still shown goes to that window.
   ASSERT_TRUE(click(list.right - 14, list.top + 11));
-  const RECT grown{place.left, place.top, place.right + 90, place.bottom + 60};
+  ASSERT_TRUE(screentest::WaitFor("the word list gone from the screen", [&] { return !FindWordList(&list); }));
+  // The corner drag in steps.
   const std::string cx = std::to_string(place.right - 3), cy = std::to_string(place.bottom - 3);
   ASSERT_TRUE(screen_.Xdotool({"mousemove", cx, cy, "mousedown", "1"}));
   // Each step as a person makes it: a move, and a look that the window followed.
@@ -363,28 +427,36 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   ASSERT_TRUE(screen_.Xdotool({"mouseup", "1"}));
   ASSERT_TRUE(screen_.Xdotool({"mousemove", "5", "5"}));
   ASSERT_TRUE(WaitForWindowAt("AstroDict", grown));
-  screen_.Command({"sleep", "0.5"});
-  nux::gdi::Surface resized;
-  ASSERT_TRUE(screen_.ReadScreen(&resized));
-  // Closed, the window remembers the new place; opened anew, it paints fresh.
+
+  // The resized window, once it has painted, shows what the fresh one shows.
+  ASSERT_TRUE(WaitForWindowAt("AstroDict", grown, &freshScreen_));
+  nux::gdi::Surface resized, fresh;
+  int differ = -1;
+  bool same = screentest::WaitFor(
+      "the resized window as a fresh paint shows it",
+      [&] {
+        if (!screen_.ReadScreen(&resized) || !freshScreen_.ReadScreen(&fresh)) return false;
+        differ = DifferIn(resized, fresh, grown);
+        return differ == 0;
+      },
+      [&] { return std::to_string(differ) + " pixels differ"; });
+  EXPECT_TRUE(same);
+  if (const char* folder = std::getenv("NUX_SCREEN_SHOTS"); !same && folder) {
+    nux::gdi::WritePng(resized, std::string(folder) + "/resized.png");
+    nux::gdi::WritePng(fresh, std::string(folder) + "/fresh.png");
+  }
+  ASSERT_TRUE(screentest::WaitFor("the fresh window on its screen for the close request", [&] {
+    return screentest::SendDeleteWindow(freshScreen_.display(), "AstroDict");
+  }));
+  EXPECT_EQ(screentest::WaitProgram(freshPid_, screentest::kWaitSeconds * 1000), 0);
+  freshPid_ = -1;
+
+  // Closed, the window remembers the new place.
   ASSERT_TRUE(screentest::WaitFor("the window on the screen for the close request",
                                   [&] { return screentest::SendDeleteWindow(screen_.display(), "AstroDict"); }));
   EXPECT_EQ(screentest::WaitProgram(pid_, screentest::kWaitSeconds * 1000), 0) << Output();
   pid_ = -1;
   ASSERT_NO_FATAL_FAILURE(open(grown));
-  ASSERT_TRUE(screen_.Xdotool({"mousemove", "5", "5"}));
-  int differ = -1;
-  EXPECT_TRUE(screentest::WaitFor("the resized window as a fresh paint shows it", [&] {
-    nux::gdi::Surface fresh;
-    if (!screen_.ReadScreen(&fresh)) return false;
-    differ = 0;
-    for (int sy = grown.top; sy < grown.bottom; ++sy)
-      for (int sx = grown.left; sx < grown.right; ++sx) differ += rgb(fresh, sx, sy) != rgb(resized, sx, sy);
-    return differ == 0;
-  }, [&] { return std::to_string(differ) + " pixels differ"; }, 10));
-
-
-
   ASSERT_TRUE(screentest::WaitFor("the window on the screen for the close request",
                                   [&] { return screentest::SendDeleteWindow(screen_.display(), "AstroDict"); }));
   EXPECT_EQ(screentest::WaitProgram(pid_, screentest::kWaitSeconds * 1000), 0) << Output();
