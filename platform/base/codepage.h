@@ -2,6 +2,7 @@
 // form. Linux file names are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,12 +47,16 @@ std::string WideToOem(std::u16string_view text);   // code page 850, unmappable 
 class WideArg {
  public:
   explicit WideArg(LPCSTR text);
+  // A wide argument passes as it is, so that code written once for the unit's character set
+  // (LPCTSTR) takes this one path in both.
+  explicit WideArg(LPCWSTR text) : pass_(text) {}
+  explicit WideArg(std::nullptr_t) {}
   WideArg(const WideArg&) = delete;
   WideArg& operator=(const WideArg&) = delete;
 
   LPCWSTR get() const { return pass_ ? pass_ : (text_ ? wide_.c_str() : nullptr); }
   operator LPCWSTR() const { return get(); }
-  const std::u16string& str() const { return wide_; }  // empty for null and ids
+  const std::u16string& str() const { return wide_; }  // empty for null, ids and wide arguments
   bool IsNull() const { return !text_ && !pass_; }
 
  private:

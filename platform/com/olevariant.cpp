@@ -81,11 +81,7 @@ COleVariant::COleVariant(LPCWSTR lpszSrc, VARTYPE vtSrc) {
   SetString(lpszSrc, vtSrc);
 }
 
-COleVariant::COleVariant(LPCSTR lpszSrc) {
-  VariantInit(this);
-  CStringW wide(lpszSrc);
-  SetString(wide.GetString());
-}
+COleVariant::COleVariant(LPCSTR lpszSrc) : COleVariant(nux::WideArg(lpszSrc).get()) {}
 
 COleVariant::COleVariant(const CStringW& strSrc) {
   VariantInit(this);

@@ -62,8 +62,7 @@ CFile::CFile(LPCWSTR lpszFileName, UINT nOpenFlags) : CFile() {
   }
 }
 
-CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags)
-    : CFile(lpszFileName ? nux::AnsiToWide(lpszFileName).c_str() : nullptr, nOpenFlags) {}
+CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags) : CFile(nux::WideArg(lpszFileName).get(), nOpenFlags) {}
 
 CFile::~CFile() {
   if (m_hFile != hFileNull && m_bCloseOnDelete) CFile::Abort();
@@ -104,8 +103,7 @@ BOOL CFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
 }
 
 BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
-  const std::u16string name = lpszFileName ? nux::AnsiToWide(lpszFileName) : std::u16string();
-  return CFile::Open(lpszFileName ? name.c_str() : nullptr, nOpenFlags, pError);
+  return CFile::Open(nux::WideArg(lpszFileName).get(), nOpenFlags, pError);
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {
@@ -188,25 +186,21 @@ CStringW CFile::GetFileTitle() const {
 
 void CFile::SetFilePath(LPCWSTR lpszNewName) { m_strFileName = FullPathOf(lpszNewName); }
 
-void CFile::SetFilePath(LPCSTR lpszNewName) {
-  SetFilePath(lpszNewName ? nux::AnsiToWide(lpszNewName).c_str() : nullptr);
-}
+void CFile::SetFilePath(LPCSTR lpszNewName) { SetFilePath(nux::WideArg(lpszNewName).get()); }
 
 void PASCAL CFile::Rename(LPCWSTR lpszOldName, LPCWSTR lpszNewName) {
   if (!MoveFileW(lpszOldName, lpszNewName)) ThrowOs(GetLastError(), CStringW(lpszOldName ? lpszOldName : u""));
 }
 
 void PASCAL CFile::Rename(LPCSTR lpszOldName, LPCSTR lpszNewName) {
-  if (!MoveFileA(lpszOldName, lpszNewName)) ThrowOs(GetLastError(), CStringW(lpszOldName ? lpszOldName : ""));
+  Rename(nux::WideArg(lpszOldName).get(), nux::WideArg(lpszNewName).get());
 }
 
 void PASCAL CFile::Remove(LPCWSTR lpszFileName) {
   if (!DeleteFileW(lpszFileName)) ThrowOs(GetLastError(), CStringW(lpszFileName ? lpszFileName : u""));
 }
 
-void PASCAL CFile::Remove(LPCSTR lpszFileName) {
-  if (!DeleteFileA(lpszFileName)) ThrowOs(GetLastError(), CStringW(lpszFileName ? lpszFileName : ""));
-}
+void PASCAL CFile::Remove(LPCSTR lpszFileName) { Remove(nux::WideArg(lpszFileName).get()); }
 
 // ---- CStdioFile -----------------------------------------------------------------
 
@@ -227,7 +221,7 @@ CStdioFile::CStdioFile(LPCWSTR lpszFileName, UINT nOpenFlags) : m_pStream(nullpt
 }
 
 CStdioFile::CStdioFile(LPCSTR lpszFileName, UINT nOpenFlags)
-    : CStdioFile(lpszFileName ? nux::AnsiToWide(lpszFileName).c_str() : nullptr, nOpenFlags) {}
+    : CStdioFile(nux::WideArg(lpszFileName).get(), nOpenFlags) {}
 
 CStdioFile::~CStdioFile() {
   if (m_pStream && m_bCloseOnDelete) CStdioFile::Abort();
@@ -271,8 +265,7 @@ BOOL CStdioFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
 }
 
 BOOL CStdioFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
-  const std::u16string name = lpszFileName ? nux::AnsiToWide(lpszFileName) : std::u16string();
-  return CStdioFile::Open(lpszFileName ? name.c_str() : nullptr, nOpenFlags, pError);
+  return CStdioFile::Open(nux::WideArg(lpszFileName).get(), nOpenFlags, pError);
 }
 
 void CStdioFile::ThrowStreamError(int err) const {
@@ -325,16 +318,12 @@ LPSTR CStdioFile::ReadString(LPSTR lpsz, UINT nMax) {
   return lpsz;
 }
 
+// The file holds bytes: the wide forms read and write through the 8-bit ones.
 LPWSTR CStdioFile::ReadString(LPWSTR lpsz, UINT nMax) {
-  if (!m_pStream) ThrowStreamError(EBADF);
-  if (!lpsz || nMax == 0) AfxThrowInvalidArgException();
-  std::string line;
-  if (!ReadLine(m_pStream, line, nMax - 1)) {
-    if (std::ferror(m_pStream)) ThrowStreamError(errno);
-    return nullptr;
-  }
-  std::u16string wide = nux::AnsiToWide(line);  // one character per byte
-  wide.resize(std::min<size_t>(wide.size(), nMax - 1));
+  // The line's bytes go to the front of the caller's buffer (nMax characters hold twice as
+  // many bytes) and are widened from there, one character a byte.
+  if (!CStdioFile::ReadString(reinterpret_cast<LPSTR>(lpsz), nMax)) return nullptr;
+  const std::u16string wide = nux::AnsiToWide(reinterpret_cast<LPCSTR>(lpsz));
   std::copy(wide.begin(), wide.end(), lpsz);
   lpsz[wide.size()] = 0;
   return lpsz;

@@ -10,16 +10,9 @@ class CStatic : public CWnd {
 
  public:
   CStatic() = default;
-#ifdef _UNICODE
-  BOOL Create(LPCWSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff) {
-    return CreateExW(0, u"Static", lpszText, dwStyle, rect, pParentWnd, nID);
+  BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff) {
+    return CreateExW(0, u"Static", nux::WideArg(lpszText), dwStyle, rect, pParentWnd, nID);
   }
-#else
-  BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff) {
-    std::u16string text = Wide(lpszText);
-    return CreateExW(0, u"Static", WideArg(lpszText, text), dwStyle, rect, pParentWnd, nID);
-  }
-#endif
   HICON SetIcon(HICON hIcon) {
     return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(hIcon), 0));
   }
@@ -35,16 +28,9 @@ class CButton : public CWnd {
 
  public:
   CButton() = default;
-#ifdef _UNICODE
-  BOOL Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    return CreateExW(0, u"Button", lpszCaption, dwStyle, rect, pParentWnd, nID);
+  BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CreateExW(0, u"Button", nux::WideArg(lpszCaption), dwStyle, rect, pParentWnd, nID);
   }
-#else
-  BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    std::u16string text = Wide(lpszCaption);
-    return CreateExW(0, u"Button", WideArg(lpszCaption, text), dwStyle, rect, pParentWnd, nID);
-  }
-#endif
   int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK, 0, 0)); }
   void SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck), 0); }
   UINT GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE, 0, 0)); }
@@ -98,8 +84,7 @@ class CEdit : public CWnd {
     SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(lpszNewText));
   }
   void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE) {
-    std::u16string text = Wide(lpszNewText);
-    SendMessage(EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(text.c_str()));
+    ReplaceSel(nux::WideArg(lpszNewText ? lpszNewText : ""), bCanUndo);  // NULL replaces with nothing
   }
   void LineScroll(int nLines, int nChars = 0) { SendMessage(EM_LINESCROLL, static_cast<WPARAM>(nChars), nLines); }
   BOOL SetReadOnly(BOOL bReadOnly = TRUE) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, bReadOnly, 0)); }

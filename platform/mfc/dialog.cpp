@@ -30,12 +30,8 @@ CDialog::CDialog(LPCWSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pPar
     m_strTemplateName = lpszTemplateName;
 }
 
-CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pParentWnd) {
-  if (IS_INTRESOURCE(lpszTemplateName))
-    m_nIDTemplate = LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
-  else if (lpszTemplateName)
-    m_strTemplateName = nux::AnsiToWide(lpszTemplateName);
-}
+CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd)
+    : CDialog(nux::WideArg(lpszTemplateName).get(), pParentWnd) {}
 
 CDialog::~CDialog() = default;
 
@@ -84,9 +80,7 @@ BOOL CDialog::Create(LPCWSTR lpszTemplateName, CWnd* pParentWnd) {
 }
 
 BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
-  if (IS_INTRESOURCE(lpszTemplateName)) return Create(UINT(LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplateName))), pParentWnd);
-  std::u16string name = lpszTemplateName ? nux::AnsiToWide(lpszTemplateName) : std::u16string();
-  return Create(name.c_str(), pParentWnd);
+  return Create(nux::WideArg(lpszTemplateName).get(), pParentWnd);
 }
 
 INT_PTR CDialog::DoModal() {
@@ -188,16 +182,6 @@ void AFXAPI DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (!rControl.SubclassWindow(h)) AfxThrowNotSupportedException();
 }
 
-void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CStringA& value) {
-  HWND h = pDX->PrepareEditCtrl(nIDC);
-  CWnd item(h);
-  if (pDX->m_bSaveAndValidate)
-    item.GetWindowText(value);
-  else
-    item.SetWindowText(static_cast<LPCSTR>(value));
-  item.m_hWnd = nullptr;
-}
-
 void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CStringW& value) {
   HWND h = pDX->PrepareEditCtrl(nIDC);
   CWnd item(h);
@@ -206,6 +190,12 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CStringW& value) {
   else
     item.SetWindowText(static_cast<LPCWSTR>(value));
   item.m_hWnd = nullptr;
+}
+
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CStringA& value) {
+  CStringW wide(value);
+  DDX_Text(pDX, nIDC, wide);
+  if (pDX->m_bSaveAndValidate) value = wide;
 }
 
 namespace {

@@ -37,11 +37,7 @@ BOOL CException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpCo
   CStringW wide;
   BOOL ok = GetErrorMessage(wide.GetBuffer(int(nMaxError)), nMaxError + 1, pnHelpContext);
   wide.ReleaseBuffer();
-  CStringA narrow(wide);
-  int n = narrow.GetLength();
-  if (UINT(n) > nMaxError - 1) n = int(nMaxError - 1);
-  for (int i = 0; i < n; ++i) lpszError[i] = narrow[i];
-  lpszError[n] = 0;
+  nux::CopyAnsiOut(std::u16string_view(wide.GetString(), size_t(wide.GetLength())), lpszError, nMaxError);
   return ok;
 }
 
@@ -84,7 +80,7 @@ CFileException::CFileException(int cause, LONG lOsError, LPCWSTR lpszFileName)
     : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszFileName) {}
 
 CFileException::CFileException(int cause, LONG lOsError, LPCSTR lpszFileName)
-    : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszFileName) {}
+    : CFileException(cause, lOsError, nux::WideArg(lpszFileName).get()) {}
 
 namespace {
 

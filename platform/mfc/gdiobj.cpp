@@ -135,8 +135,7 @@ BOOL CFont::CreatePointFont(int nPointSize, LPCWSTR lpszFaceName, CDC* pDC) {
 }
 
 BOOL CFont::CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC) {
-  std::u16string face = lpszFaceName ? nux::AnsiToWide(lpszFaceName) : std::u16string();
-  return CreatePointFont(nPointSize, face.c_str(), pDC);
+  return CreatePointFont(nPointSize, nux::WideArg(lpszFaceName).get(), pDC);
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight) {

@@ -35,11 +35,7 @@ class CMenu : public CObject {
   // A menu resource of the current resource module.
   BOOL LoadMenu(UINT nIDResource) { return LoadMenuResource(MAKEINTRESOURCEW(nIDResource)); }
   BOOL LoadMenu(LPCWSTR lpszResourceName) { return LoadMenuResource(lpszResourceName); }
-  BOOL LoadMenu(LPCSTR lpszResourceName) {
-    if (IS_INTRESOURCE(lpszResourceName)) return LoadMenuResource(reinterpret_cast<LPCWSTR>(lpszResourceName));
-    std::u16string name = nux::AnsiToWide(lpszResourceName);
-    return LoadMenuResource(name.c_str());
-  }
+  BOOL LoadMenu(LPCSTR lpszResourceName) { return LoadMenuResource(nux::WideArg(lpszResourceName)); }
   BOOL LoadMenuResource(LPCWSTR lpszResourceName);
   BOOL DestroyMenu();
 

@@ -136,11 +136,7 @@ class CWinApp : public CWinThread {
 
  public:
   // The name NULL: the module's string AFX_IDS_APP_TITLE, else its file name without extension.
-#ifdef _UNICODE
-  explicit CWinApp(LPCWSTR lpszAppName = nullptr) { Construct(lpszAppName); }
-#else
-  explicit CWinApp(LPCSTR lpszAppName = nullptr) { Construct(lpszAppName ? nux::AnsiToWide(lpszAppName).c_str() : nullptr); }
-#endif
+  explicit CWinApp(LPCTSTR lpszAppName = nullptr) { Construct(nux::WideArg(lpszAppName)); }
   ~CWinApp() override;
 
   BOOL InitInstance() override;

@@ -502,17 +502,6 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
 
 // ---- text --------------------------------------------------------------------------------
 
-void PASCAL CWnd::ReadWindowText(HWND hWnd, CStringA& rString) {
-  if (hWnd == nullptr) {
-    rString.Empty();
-    return;
-  }
-  int n = ::GetWindowTextLengthA(hWnd);
-  LPSTR buffer = rString.GetBuffer(n + 1);
-  int got = ::GetWindowTextA(hWnd, buffer, n + 1);
-  rString.ReleaseBuffer(got);
-}
-
 void PASCAL CWnd::ReadWindowText(HWND hWnd, CStringW& rString) {
   if (hWnd == nullptr) {
     rString.Empty();
@@ -524,16 +513,19 @@ void PASCAL CWnd::ReadWindowText(HWND hWnd, CStringW& rString) {
   rString.ReleaseBuffer(got);
 }
 
+void PASCAL CWnd::ReadWindowText(HWND hWnd, CStringA& rString) {
+  CStringW wide;
+  ReadWindowText(hWnd, wide);
+  rString = wide;
+}
+
 int CWnd::ShowMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) {
   CStringW caption = lpszCaption ? CStringW(lpszCaption) : AfxGetAppNameW();
   return ::MessageBoxW(m_hWnd, lpszText, caption, nType);
 }
 
 int CWnd::ShowMessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
-  CStringW text(lpszText ? lpszText : "");
-  if (lpszCaption == nullptr) return ShowMessageBox(static_cast<LPCWSTR>(text), nullptr, nType);
-  CStringW caption(lpszCaption);
-  return ShowMessageBox(static_cast<LPCWSTR>(text), static_cast<LPCWSTR>(caption), nType);
+  return ShowMessageBox(nux::WideArg(lpszText ? lpszText : "").get(), nux::WideArg(lpszCaption).get(), nType);
 }
 
 // ---- geometry and state ------------------------------------------------------------------
@@ -801,8 +793,7 @@ int AFXAPI AfxMessageBoxW(LPCWSTR lpszText, UINT nType, UINT nIDHelp) {
 }
 
 int AFXAPI AfxMessageBoxA(LPCSTR lpszText, UINT nType, UINT nIDHelp) {
-  CStringW text(lpszText ? lpszText : "");
-  return AfxMessageBoxW(text, nType, nIDHelp);
+  return AfxMessageBoxW(nux::WideArg(lpszText ? lpszText : ""), nType, nIDHelp);
 }
 
 int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

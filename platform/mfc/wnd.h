@@ -102,40 +102,22 @@ class CWnd : public CCmdTarget {
                  int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
   BOOL CreateExW(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                  CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
-#ifdef _UNICODE
-  BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-              UINT nID, void* pContext = nullptr) {
-    (void)pContext;
-    return CreateExW(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
-  }
-  BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, int x, int y,
-                int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr) {
-    return CreateExW(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent, nIDorHMenu,
-                     lpParam);
-  }
-  BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr) {
-    return CreateExW(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, lpParam);
-  }
-#else
-  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+  // In the unit's character set: 8-bit names are widened, wide ones pass as they are.
+  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
               UINT nID, void* pContext = nullptr) {
     (void)pContext;
     return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
   }
-  BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+  BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
                 int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr) {
-    std::u16string cls = Wide(lpszClassName), name = Wide(lpszWindowName);
-    return CreateExW(dwExStyle, WideArg(lpszClassName, cls), WideArg(lpszWindowName, name), dwStyle, x, y, nWidth,
+    return CreateExW(dwExStyle, nux::WideArg(lpszClassName), nux::WideArg(lpszWindowName), dwStyle, x, y, nWidth,
                      nHeight, hWndParent, nIDorHMenu, lpParam);
   }
-  BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+  BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                 CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr) {
-    std::u16string cls = Wide(lpszClassName), name = Wide(lpszWindowName);
-    return CreateExW(dwExStyle, WideArg(lpszClassName, cls), WideArg(lpszWindowName, name), dwStyle, rect,
+    return CreateExW(dwExStyle, nux::WideArg(lpszClassName), nux::WideArg(lpszWindowName), dwStyle, rect,
                      pParentWnd, nID, lpParam);
   }
-#endif
   virtual BOOL DestroyWindow();
   // May change the creation values (class, styles, position) before the window is made.
   virtual BOOL PreCreateWindow(CREATESTRUCTW& cs);
@@ -153,22 +135,12 @@ class CWnd : public CCmdTarget {
   BOOL CreateControl(REFCLSID clsid, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                      UINT nID, void* pPersist = nullptr, BOOL bStorage = FALSE, BSTR bstrLicKey = nullptr) {
     (void)pPersist, (void)bStorage, (void)bstrLicKey;
-#ifdef _UNICODE
-    return CreateControlW(clsid, pszWindowName, dwStyle, rect, pParentWnd, nID);
-#else
-    std::u16string name = Wide(pszWindowName);
-    return CreateControlW(clsid, WideArg(pszWindowName, name), dwStyle, rect, pParentWnd, nID);
-#endif
+    return CreateControlW(clsid, nux::WideArg(pszWindowName), dwStyle, rect, pParentWnd, nID);
   }
   BOOL CreateControl(LPCTSTR pszProgID, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                      UINT nID, void* pPersist = nullptr, BOOL bStorage = FALSE, BSTR bstrLicKey = nullptr) {
     (void)pPersist, (void)bStorage, (void)bstrLicKey;
-#ifdef _UNICODE
-    return CreateControlW(pszProgID, pszWindowName, dwStyle, rect, pParentWnd, nID);
-#else
-    std::u16string id = Wide(pszProgID), name = Wide(pszWindowName);
-    return CreateControlW(id.c_str(), WideArg(pszWindowName, name), dwStyle, rect, pParentWnd, nID);
-#endif
+    return CreateControlW(nux::WideArg(pszProgID), nux::WideArg(pszWindowName), dwStyle, rect, pParentWnd, nID);
   }
   // Calls the bound control's dispatch member: wFlags DISPATCH_METHOD / DISPATCH_PROPERTYGET /
   // DISPATCH_PROPERTYPUT; vtRet the result's type (VT_EMPTY: none), stored through pvRet as
@@ -513,11 +485,6 @@ class CWnd : public CCmdTarget {
   // Called after the window is destroyed and the object unbound; self-owned objects delete
   // themselves here.
   virtual void PostNcDestroy();
-
-  static std::u16string Wide(LPCSTR s) { return (s && !IS_INTRESOURCE(s)) ? nux::AnsiToWide(s) : std::u16string(); }
-  static LPCWSTR WideArg(LPCSTR s, const std::u16string& w) {
-    return !s ? nullptr : IS_INTRESOURCE(s) ? reinterpret_cast<LPCWSTR>(s) : w.c_str();
-  }
 
   DECLARE_MESSAGE_MAP()
 

@@ -520,11 +520,7 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
   return nux::res::detail::ToHandle(m);
 }
 
-HMODULE GetModuleHandleA(LPCSTR moduleName) {
-  if (!moduleName) return GetModuleHandleW(nullptr);
-  std::u16string wide = nux::AnsiToWide(moduleName);
-  return GetModuleHandleW(wide.c_str());
-}
+HMODULE GetModuleHandleA(LPCSTR moduleName) { return GetModuleHandleW(nux::WideArg(moduleName)); }
 
 namespace {
 
@@ -586,18 +582,11 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
 }
 
 BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) {
-  if (!module) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *module = nullptr;
-  HMODULE found = nullptr;
+  // With FROM_ADDRESS the argument is an address, not a text.
   if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
-    found = ModuleOfAddress(moduleName);
-  } else {
-    found = GetModuleHandleA(moduleName);
+    return GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(moduleName), module);
   }
-  return CompleteModuleHandleEx(flags, found, module);
+  return GetModuleHandleExW(flags, nux::WideArg(moduleName), module);
 }
 
 namespace {
@@ -609,10 +598,12 @@ std::string ModulePath(HMODULE module) {
   return m ? m->linuxPath : std::string();
 }
 
+// The longest path Windows knows: 32,767 characters and the terminator.
+constexpr DWORD kLongestPath = 32768;
+
 // Windows' truncation: a buffer too small gets size - 1 characters and the terminator, the
 // result is the buffer size and the error ERROR_INSUFFICIENT_BUFFER.
-template <class Char>
-DWORD CopyTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD size) {
+DWORD CopyTruncated(const std::u16string& text, LPWSTR buffer, DWORD size) {
   if (size == 0 || !buffer) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
@@ -640,12 +631,19 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
-  std::string path = ModulePath(module);
-  if (path.empty()) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return 0;
+  // The whole wide path first (no path is longer than the longest a Windows path can be),
+  // then the same truncation in the ANSI code page.
+  std::u16string wide(kLongestPath, u'\0');
+  const DWORD length = GetModuleFileNameW(module, wide.data(), DWORD(wide.size()));
+  if (length == 0) return 0;
+  wide.resize(length);
+  bool whole = false;
+  const size_t copied = nux::CopyAnsiOut(wide, fileName, size, &whole);
+  if (!whole) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return fileName && size > 0 ? size : 0;
   }
-  return CopyTruncated(nux::fs::ToWindowsPathA(path), fileName, size);
+  return DWORD(copied);
 }
 
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
@@ -731,9 +729,7 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
 }
 
 HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE reserved, DWORD flags) {
-  if (!fileName) return LoadLibraryExW(nullptr, reserved, flags);
-  std::u16string wide = nux::AnsiToWide(fileName);
-  return LoadLibraryExW(wide.c_str(), reserved, flags);
+  return LoadLibraryExW(nux::WideArg(fileName), reserved, flags);
 }
 
 HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }

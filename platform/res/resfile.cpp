@@ -1,6 +1,5 @@
 #include "res/resfile.h"
 
-#include "base/codepage.h"
 #include "base/textcase.h"
 #include "res/bytes.h"
 
@@ -38,11 +37,6 @@ ResId FromText(std::u16string text) {
 ResId ResId::FromArg(LPCWSTR arg) {
   if (IS_INTRESOURCE(arg)) return Ordinal(WORD(reinterpret_cast<ULONG_PTR>(arg)));
   return FromText(std::u16string(arg));
-}
-
-ResId ResId::FromArgA(LPCSTR arg) {
-  if (IS_INTRESOURCE(arg)) return Ordinal(WORD(reinterpret_cast<ULONG_PTR>(arg)));
-  return FromText(nux::AnsiToWide(arg));
 }
 
 bool ResId::Matches(const ResId& other) const {

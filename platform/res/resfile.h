@@ -27,7 +27,6 @@ struct ResId {
   // From the argument of a resource call: an integer resource (MAKEINTRESOURCE), "#123" for
   // ordinal 123, or a name. NULL gives ordinal 0.
   static ResId FromArg(LPCWSTR arg);
-  static ResId FromArgA(LPCSTR arg);  // the name in Windows-1252
 
   bool Matches(const ResId& other) const;
 };

@@ -95,8 +95,7 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 }
 
 HRSRC FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD language) {
-  const ResourceEntry* e = Find(module, ResId::FromArgA(type), ResId::FromArgA(name), language);
-  return reinterpret_cast<HRSRC>(const_cast<ResourceEntry*>(e));
+  return FindResourceExW(module, nux::WideArg(type), nux::WideArg(name), language);
 }
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
@@ -152,19 +151,12 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
 }
 
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax) {
+  // No read-only pointer form here: the text must be converted into the caller's buffer.
   if (!buffer || bufferMax <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const char16_t* text = nullptr;
-  size_t length = 0;
-  if (!FindString(instance, id, text, length)) {
-    buffer[0] = 0;
-    return 0;
-  }
-  std::string ansi = nux::WideToAnsi(Copy(text, length));
-  size_t n = std::min(ansi.size(), size_t(bufferMax - 1));
-  std::memcpy(buffer, ansi.data(), n);
-  buffer[n] = 0;
-  return int(n);
+  LPCWSTR text = nullptr;
+  const int length = LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0);
+  return int(nux::CopyAnsiOut(std::u16string_view(text, size_t(length)), buffer, size_t(bufferMax)));
 }

@@ -264,9 +264,7 @@ DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle) {
 }
 
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) {
-  if (!fileName) return GetFileVersionInfoSizeW(nullptr, handle);
-  std::u16string wide = nux::AnsiToWide(fileName);
-  return GetFileVersionInfoSizeW(wide.c_str(), handle);
+  return GetFileVersionInfoSizeW(nux::WideArg(fileName), handle);
 }
 
 BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD, DWORD length, LPVOID data) {
@@ -301,9 +299,7 @@ BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD, DWORD length, LPVOID data) {
 }
 
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPVOID data) {
-  if (!fileName) return GetFileVersionInfoW(nullptr, handle, length, data);
-  std::u16string wide = nux::AnsiToWide(fileName);
-  return GetFileVersionInfoW(wide.c_str(), handle, length, data);
+  return GetFileVersionInfoW(nux::WideArg(fileName), handle, length, data);
 }
 
 BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, UINT* length) {
@@ -343,15 +339,13 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* length
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::u16string wide = nux::AnsiToWide(subBlock);
+  const nux::WideArg wide(subBlock);
+  if (!VerQueryValueW(block, wide, buffer, length)) return FALSE;
+  // The fixed information and binary values are the same in both forms; a text is handed on
+  // in Windows-1252.
   Node root, node;
-  if (!nux::res::Query(block, wide, root, node)) {
-    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    return FALSE;
-  }
-  if (node.offset == root.offset || node.type != 1) {
-    return VerQueryValueW(block, wide.c_str(), buffer, length);  // binary values are the same
-  }
+  nux::res::Query(block, wide.str(), root, node);
+  if (node.offset == root.offset || node.type != 1) return TRUE;
   if (node.valueBytes == 0) {
     *buffer = const_cast<char*>(kEmpty);
     if (length) *length = 0;

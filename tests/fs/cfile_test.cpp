@@ -158,6 +158,10 @@ TEST_F(CFileTest, StdioFileReadsAndWritesTextLines) {
   EXPECT_TRUE(narrow.IsEmpty());
   EXPECT_EQ(in.GetLength(), 26u);
   in.SeekToBegin();
+  char16_t line[8];
+  ASSERT_NE(in.ReadString(line, 8), nullptr);  // at most 7 characters, widened
+  EXPECT_EQ(std::u16string(line), u"Zeile \u00E4");
+  in.SeekToBegin();
   ASSERT_TRUE(in.ReadString(narrow));
   EXPECT_EQ(narrow, CStringA("Zeile \xE4"));
   in.Close();

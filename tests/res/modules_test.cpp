@@ -80,9 +80,15 @@ TEST(Modules, ModuleFileNameTruncatesAsWindows) {
   EXPECT_EQ(nux::AnsiToWide(ansi), path);
   EXPECT_EQ(GetModuleFileNameA(nullptr, ansi, 4), 4u);
   EXPECT_EQ(std::string(ansi).size(), 3u);
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameA(nullptr, ansi, 0), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
 
   SetLastError(0);
   EXPECT_EQ(GetModuleFileNameW(reinterpret_cast<HMODULE>(uintptr_t(0x7770000)), buffer, PATH_MAX), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(uintptr_t(0x7770000)), ansi, PATH_MAX), 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
 }
 

@@ -115,6 +115,9 @@ TEST_P(ModuleResources, LoadStringAGivesWindows1252) {
   EXPECT_EQ(LoadStringA(module_, 300, buffer, sizeof buffer), int(kLong.size()));
   EXPECT_EQ(LoadStringA(module_, 2, buffer, sizeof buffer), 0);
   EXPECT_EQ(buffer[0], '\0');
+  SetLastError(0);
+  EXPECT_EQ(LoadStringA(module_, 4000, buffer, 0), 0);  // no read-only pointer form in 8 bits
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(nux::res::LoadStringText(module_, 16), std::optional<std::u16string>(u"Zweiter Block"));
   EXPECT_EQ(nux::res::LoadStringText(module_, 2), std::nullopt);
 }
