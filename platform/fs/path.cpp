@@ -331,6 +331,30 @@ DWORD MissingError(const std::string& linuxPath) {
   return ERROR_PATH_NOT_FOUND;
 }
 
+// Parses and maps a path for a call; false with GetLastError set.
+bool Map(LPCWSTR path, WinPath& parsed, Resolved& resolved) {
+  if (!path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  return ParseWinPath(path, parsed) && Resolve(parsed, resolved);
+}
+
+bool Map(LPCWSTR path, Resolved& resolved) {
+  WinPath parsed;
+  return Map(path, parsed, resolved);
+}
+
+
+// The Linux path of the folder that holds the last component.
+std::string ParentOf(const std::string& linuxPath) {
+  std::string path = linuxPath;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool MakeLinuxDirs(const std::string& linuxPath) {
   std::string acc;
   for (size_t i = 0; i <= linuxPath.size(); ++i) {
@@ -447,8 +471,6 @@ DWORD CopyOut(const std::basic_string<C>& text, C* buffer, DWORD size) {
   }
   return DWORD(text.size() + 1);
 }
-
-std::u16string Wide(LPCSTR text) { return text ? nux::AnsiToWide(text) : std::u16string(); }
 
 }  // namespace
 
