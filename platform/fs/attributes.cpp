@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "fs/fs.h"
 #include "fs/fs_internal.h"
@@ -88,13 +89,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
   return AttributesOf(st);
 }
 
-DWORD GetFileAttributesA(LPCSTR fileName) {
-  if (!fileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  return GetFileAttributesW(Wide(fileName).c_str());
-}
+DWORD GetFileAttributesA(LPCSTR fileName) { return GetFileAttributesW(nux::WideArg(fileName)); }
 
 BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation) {
   if (infoLevel != GetFileExInfoStandard || !fileInformation) {
@@ -109,11 +104,12 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LP
 }
 
 BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation) {
+  // A null name fails before the level and the buffer are looked at.
   if (!fileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  return GetFileAttributesExW(Wide(fileName).c_str(), infoLevel, fileInformation);
+  return GetFileAttributesExW(nux::WideArg(fileName), infoLevel, fileInformation);
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes) {
@@ -137,9 +133,5 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes) {
 }
 
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD fileAttributes) {
-  if (!fileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  return SetFileAttributesW(Wide(fileName).c_str(), fileAttributes);
+  return SetFileAttributesW(nux::WideArg(fileName), fileAttributes);
 }

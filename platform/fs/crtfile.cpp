@@ -226,7 +226,6 @@ int CrtResult(BOOL ok) {
 
 using namespace nux::fs;
 using namespace nux::fs::detail;
-using nux::AnsiToWide;
 
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   if (!path || !mode) {
@@ -237,14 +236,7 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   return OpenStream(path, mode);
 }
 
-FILE* w32_fopen(const char* path, const char* mode) {
-  if (!path || !mode) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    errno = EINVAL;
-    return nullptr;
-  }
-  return OpenStream(AnsiToWide(path), AnsiToWide(mode));
-}
+FILE* w32_fopen(const char* path, const char* mode) { return _wfopen(nux::WideArg(path), nux::WideArg(mode)); }
 
 int _wremove(const WCHAR* path) { return CrtResult(DeleteFileW(path)); }
 int _wunlink(const WCHAR* path) { return CrtResult(DeleteFileW(path)); }
@@ -285,7 +277,7 @@ int w32_rename(const char* oldPath, const char* newPath) {
     errno = EINVAL;
     return -1;
   }
-  return _wrename(AnsiToWide(oldPath).c_str(), AnsiToWide(newPath).c_str());
+  return _wrename(nux::WideArg(oldPath), nux::WideArg(newPath));
 }
 
 int w32_mkdir(const char* path) { return CrtResult(CreateDirectoryA(path, nullptr)); }
@@ -296,5 +288,5 @@ int w32_access(const char* path, int mode) {
     errno = EINVAL;
     return -1;
   }
-  return _waccess(AnsiToWide(path).c_str(), mode);
+  return _waccess(nux::WideArg(path), mode);
 }

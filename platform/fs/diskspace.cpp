@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "fs/fs.h"
 #include "fs/fs_internal.h"
@@ -95,9 +96,8 @@ BOOL GetDiskFreeSpaceW(LPCWSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD 
 
 BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD numberOfFreeClusters, LPDWORD totalNumberOfClusters) {
-  const std::u16string root = Wide(rootPathName);
-  return DiskFreeSpace(rootPathName ? root.c_str() : nullptr, sectorsPerCluster, bytesPerSector, numberOfFreeClusters,
-                       totalNumberOfClusters);
+  return GetDiskFreeSpaceW(nux::WideArg(rootPathName), sectorsPerCluster, bytesPerSector, numberOfFreeClusters,
+                           totalNumberOfClusters);
 }
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
@@ -107,7 +107,6 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailab
 
 BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
                          PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes) {
-  const std::u16string dir = Wide(directoryName);
-  return DiskFreeSpaceEx(directoryName ? dir.c_str() : nullptr, freeBytesAvailableToCaller, totalNumberOfBytes,
-                         totalNumberOfFreeBytes);
+  return GetDiskFreeSpaceExW(nux::WideArg(directoryName), freeBytesAvailableToCaller, totalNumberOfBytes,
+                             totalNumberOfFreeBytes);
 }

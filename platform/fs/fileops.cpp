@@ -239,24 +239,19 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   return TRUE;
 }
 
-BOOL DeleteFileA(LPCSTR fileName) {
-  if (!fileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  return DeleteFileW(Wide(fileName).c_str());
-}
+BOOL DeleteFileA(LPCSTR fileName) { return DeleteFileW(nux::WideArg(fileName)); }
 
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
   return CopyFileImpl(existingFileName, newFileName, failIfExists);
 }
 
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
+  // A null name fails before the source is looked at.
   if (!existingFileName || !newFileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  return CopyFileImpl(Wide(existingFileName).c_str(), Wide(newFileName).c_str(), failIfExists);
+  return CopyFileW(nux::WideArg(existingFileName), nux::WideArg(newFileName), failIfExists);
 }
 
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
@@ -272,10 +267,10 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
 }
 
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  // A null source fails before the flags are looked at.
   if (!existingFileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  const std::u16string to = Wide(newFileName);
-  return MoveFileImpl(Wide(existingFileName).c_str(), newFileName ? to.c_str() : nullptr, flags);
+  return MoveFileExW(nux::WideArg(existingFileName), nux::WideArg(newFileName), flags);
 }

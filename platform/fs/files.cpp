@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "fs/fs.h"
 #include "fs/fs_internal.h"
@@ -142,11 +143,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, L
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
-  if (!fileName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-  }
-  return CreateFileW(Wide(fileName).c_str(), desiredAccess, shareMode, security, creationDisposition,
+  return CreateFileW(nux::WideArg(fileName), desiredAccess, shareMode, security, creationDisposition,
                      flagsAndAttributes, templateFile);
 }
 

@@ -97,6 +97,7 @@ void FillFindData(const FindEntry& entry, WIN32_FIND_DATAW& out) {
   std::copy(entry.name.begin(), entry.name.end(), out.cFileName);
 }
 
+// An entry handed to an 8-bit caller: the name in Windows-1252, cut to what the field holds.
 void ToAnsi(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA& a) {
   std::memset(&a, 0, sizeof a);
   a.dwFileAttributes = w.dwFileAttributes;
@@ -105,8 +106,7 @@ void ToAnsi(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA& a) {
   a.ftLastWriteTime = w.ftLastWriteTime;
   a.nFileSizeHigh = w.nFileSizeHigh;
   a.nFileSizeLow = w.nFileSizeLow;
-  const std::string name = WideToAnsi(w.cFileName);
-  std::memcpy(a.cFileName, name.data(), std::min(name.size(), size_t(MAX_PATH - 1)));
+  CopyAnsiOut(w.cFileName, a.cFileName, MAX_PATH);
 }
 
 // Lists what a find pattern names; false with GetLastError set when nothing matches.
@@ -226,12 +226,12 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
 }
 
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
-  if (!fileName || !findData) {
+  if (!findData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
   WIN32_FIND_DATAW wide;
-  HANDLE handle = FindFirstFileW(Wide(fileName).c_str(), &wide);
+  HANDLE handle = FindFirstFileW(nux::WideArg(fileName), &wide);
   if (handle != INVALID_HANDLE_VALUE) ToAnsi(wide, *findData);
   return handle;
 }

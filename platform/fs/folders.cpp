@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/codepage.h"
 #include "base/errors.h"
 #include "fs/fs.h"
 #include "fs/fs_internal.h"
@@ -29,11 +30,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*security*/) {
 }
 
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security) {
-  if (!pathName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  return CreateDirectoryW(Wide(pathName).c_str(), security);
+  return CreateDirectoryW(nux::WideArg(pathName), security);
 }
 
 BOOL RemoveDirectoryW(LPCWSTR pathName) {
@@ -55,10 +52,4 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
   return TRUE;
 }
 
-BOOL RemoveDirectoryA(LPCSTR pathName) {
-  if (!pathName) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  return RemoveDirectoryW(Wide(pathName).c_str());
-}
+BOOL RemoveDirectoryA(LPCSTR pathName) { return RemoveDirectoryW(nux::WideArg(pathName)); }

@@ -77,20 +77,11 @@ typedef struct _OVERLAPPED {
   HANDLE hEvent;
 } OVERLAPPED, *LPOVERLAPPED;
 
-typedef struct _WIN32_FIND_DATAW {
-  DWORD dwFileAttributes;
-  FILETIME ftCreationTime;
-  FILETIME ftLastAccessTime;
-  FILETIME ftLastWriteTime;
-  DWORD nFileSizeHigh;
-  DWORD nFileSizeLow;
-  DWORD dwReserved0;
-  DWORD dwReserved1;
-  WCHAR cFileName[MAX_PATH];
-  WCHAR cAlternateFileName[14];  // always empty: there are no short names here
-} WIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
+namespace nux {
 
-typedef struct _WIN32_FIND_DATAA {
+// What a find handle reports of one entry, in the wide (WCHAR) and the 8-bit (CHAR) form.
+template <class Char>
+struct FindData {
   DWORD dwFileAttributes;
   FILETIME ftCreationTime;
   FILETIME ftLastAccessTime;
@@ -99,9 +90,14 @@ typedef struct _WIN32_FIND_DATAA {
   DWORD nFileSizeLow;
   DWORD dwReserved0;
   DWORD dwReserved1;
-  CHAR cFileName[MAX_PATH];
-  CHAR cAlternateFileName[14];
-} WIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
+  Char cFileName[MAX_PATH];
+  Char cAlternateFileName[14];  // always empty: there are no short names here
+};
+
+}  // namespace nux
+
+typedef nux::FindData<WCHAR> WIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
+typedef nux::FindData<CHAR> WIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
 
 typedef enum _GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLevel } GET_FILEEX_INFO_LEVELS;
 

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/codepage.h"
 #include "base/types.h"
 #include "fs/fs.h"
 
@@ -109,8 +108,5 @@ bool StatPath(LPCWSTR fileName, std::string& linuxPath, struct stat& st);
 
 // Times, size and attributes of a Linux file as Windows reports them.
 void FillAttributeData(const std::string& linuxPath, const struct stat& st, WIN32_FILE_ATTRIBUTE_DATA& data);
-
-// An 8-bit argument widened from Windows-1252; null becomes the empty text.
-inline std::u16string Wide(LPCSTR text) { return text ? AnsiToWide(text) : std::u16string(); }
 
 }  // namespace nux::fs::detail
