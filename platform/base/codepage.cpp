@@ -277,30 +277,6 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPS
   return int(bytes.size());
 }
 
-BOOL OemToCharBuffA(LPCSTR src, LPSTR dst, DWORD length) {
-  if (src == nullptr || dst == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  for (DWORD i = 0; i < length; ++i) {
-    int b = WideToCp1252(Cp850ToWide(static_cast<unsigned char>(src[i])));
-    dst[i] = b < 0 ? '?' : char(b);
-  }
-  return TRUE;
-}
-
-BOOL CharToOemBuffA(LPCSTR src, LPSTR dst, DWORD length) {
-  if (src == nullptr || dst == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  for (DWORD i = 0; i < length; ++i) {
-    int b = WideToCp850(Cp1252ToWide(static_cast<unsigned char>(src[i])));
-    dst[i] = b < 0 ? '?' : char(b);
-  }
-  return TRUE;
-}
-
 BOOL OemToCharBuffW(LPCSTR src, LPWSTR dst, DWORD length) {
   if (src == nullptr || dst == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -320,6 +296,29 @@ BOOL CharToOemBuffW(LPCWSTR src, LPSTR dst, DWORD length) {
     dst[i] = b < 0 ? '?' : char(b);
   }
   return TRUE;
+}
+
+// The 8-bit twins go through the wide form: ANSI text is widened before it becomes OEM text,
+// and OEM text is made wide and then ANSI. Either may work in place (src == dst).
+BOOL OemToCharBuffA(LPCSTR src, LPSTR dst, DWORD length) {
+  if (src == nullptr || dst == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::u16string wide(length, u'\0');
+  OemToCharBuffW(src, wide.data(), length);
+  const std::string ansi = nux::WideToAnsi(wide);
+  std::memcpy(dst, ansi.data(), length);
+  return TRUE;
+}
+
+BOOL CharToOemBuffA(LPCSTR src, LPSTR dst, DWORD length) {
+  if (src == nullptr || dst == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::u16string wide = nux::AnsiToWide(std::string_view(src, length));
+  return CharToOemBuffW(wide.c_str(), dst, length);
 }
 
 namespace nux {

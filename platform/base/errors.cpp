@@ -254,19 +254,16 @@ DWORD Deliver(const std::basic_string<CharT>& text, DWORD flags, CharT* buffer, 
   return DWORD(text.size());
 }
 
-// The message before its inserts are expanded, in the wide form.
-bool Source(DWORD flags, LPCVOID source, bool wideSource, DWORD messageId, std::u16string* wide,
-            std::string* narrow) {
+// The message before its inserts are expanded, in the caller's width: a string source as the
+// caller gave it, a system message widened for a wide caller.
+template <typename CharT>
+bool Source(DWORD flags, LPCVOID source, DWORD messageId, std::basic_string<CharT>* out) {
   if (flags & FORMAT_MESSAGE_FROM_STRING) {
     if (source == nullptr) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return false;
     }
-    if (wideSource) {
-      *wide = static_cast<const char16_t*>(source);
-    } else {
-      *narrow = static_cast<const char*>(source);
-    }
+    *out = static_cast<const CharT*>(source);
     return true;
   }
   if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM)) {
@@ -279,12 +276,26 @@ bool Source(DWORD flags, LPCVOID source, bool wideSource, DWORD messageId, std::
     SetLastError(ERROR_MR_MID_NOT_FOUND);
     return false;
   }
-  if (wideSource) {
-    *wide = nux::AnsiToWide(text);
+  if constexpr (sizeof(CharT) == 2) {
+    *out = nux::AnsiToWide(text);
   } else {
-    *narrow = text;
+    *out = text;
   }
   return true;
+}
+
+// FormatMessage for a caller of either width; the 8-bit caller's inserts are 8-bit text, so
+// both forms share this core rather than one converting for the other.
+template <typename CharT>
+DWORD FormatMessageOf(DWORD flags, LPCVOID source, DWORD messageId, CharT* buffer, DWORD size, va_list* arguments) {
+  std::basic_string<CharT> raw;
+  if (!Source(flags, source, messageId, &raw)) return 0;
+  std::basic_string<CharT> text;
+  if (!Expand(raw, flags, arguments, &text)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return Deliver(text, flags, buffer, size);
 }
 
 }  // namespace
@@ -296,29 +307,13 @@ void SetLastError(DWORD error) { t_lastError = error; }
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
                      DWORD size, va_list* arguments) {
   (void)languageId;
-  std::u16string raw;
-  std::string unused;
-  if (!Source(flags, source, true, messageId, &raw, &unused)) return 0;
-  std::u16string text;
-  if (!Expand(raw, flags, arguments, &text)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Deliver(text, flags, buffer, size);
+  return FormatMessageOf(flags, source, messageId, buffer, size, arguments);
 }
 
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
                      DWORD size, va_list* arguments) {
   (void)languageId;
-  std::u16string unused;
-  std::string raw;
-  if (!Source(flags, source, false, messageId, &unused, &raw)) return 0;
-  std::string text;
-  if (!Expand(raw, flags, arguments, &text)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Deliver(text, flags, buffer, size);
+  return FormatMessageOf(flags, source, messageId, buffer, size, arguments);
 }
 
 namespace {

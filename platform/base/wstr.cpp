@@ -821,6 +821,44 @@ int Emit(const std::basic_string<CharT>& text, CharT* buffer, size_t count, bool
   return -1;
 }
 
+// The counted forms of either width (_vsnwprintf, _vsnprintf): a NULL buffer with no room asks
+// for the length; text that does not fit is cut without a terminator (-1).
+template <typename CharT>
+int CountedPrintf(CharT* buffer, size_t count, const CharT* format, va_list args) {
+  if (format == nullptr || (buffer == nullptr && count > 0)) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::basic_string<CharT> s = nux::FormatV(format, args);
+  if (buffer == nullptr) return int(s.size());
+  return Emit(s, buffer, count, false);
+}
+
+// The length the formatted text would have (_vscwprintf, _vscprintf).
+template <typename CharT>
+int PrintfLength(const CharT* format, va_list args) {
+  if (format == nullptr) return -1;
+  return int(nux::FormatV(format, args).size());
+}
+
+// The secure forms of either width (swprintf_s, sprintf_s): the whole text, or an empty buffer
+// and ERANGE when it does not fit.
+template <typename CharT>
+int SecurePrintf(CharT* buffer, size_t count, const CharT* format, va_list args) {
+  if (buffer == nullptr || count == 0 || format == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  std::basic_string<CharT> s = nux::FormatV(format, args);
+  if (s.size() >= count) {
+    buffer[0] = 0;
+    errno = ERANGE;
+    return -1;
+  }
+  std::memcpy(buffer, s.c_str(), (s.size() + 1) * sizeof(CharT));
+  return int(s.size());
+}
+
 }  // namespace
 
 namespace nux {
@@ -888,13 +926,7 @@ int swprintf(char16_t* buffer, const char16_t* format, ...) {
 }
 
 int _vsnwprintf(char16_t* buffer, size_t count, const char16_t* format, va_list args) {
-  if (format == nullptr || (buffer == nullptr && count > 0)) {
-    errno = EINVAL;
-    return -1;
-  }
-  std::u16string s = nux::FormatV(format, args);
-  if (buffer == nullptr) return int(s.size());  // a NULL buffer with no room asks for the length
-  return Emit(s, buffer, count, false);
+  return CountedPrintf(buffer, count, format, args);
 }
 
 int _snwprintf(char16_t* buffer, size_t count, const char16_t* format, ...) {
@@ -905,10 +937,7 @@ int _snwprintf(char16_t* buffer, size_t count, const char16_t* format, ...) {
   return n;
 }
 
-int _vscwprintf(const char16_t* format, va_list args) {
-  if (format == nullptr) return -1;
-  return int(nux::FormatV(format, args).size());
-}
+int _vscwprintf(const char16_t* format, va_list args) { return PrintfLength(format, args); }
 
 int _scwprintf(const char16_t* format, ...) {
   va_list args;
@@ -919,31 +948,15 @@ int _scwprintf(const char16_t* format, ...) {
 }
 
 int swprintf_s(char16_t* buffer, size_t count, const char16_t* format, ...) {
-  if (buffer == nullptr || count == 0 || format == nullptr) {
-    errno = EINVAL;
-    return -1;
-  }
   va_list args;
   va_start(args, format);
-  std::u16string s = nux::FormatV(format, args);
+  const int n = SecurePrintf(buffer, count, format, args);
   va_end(args);
-  if (s.size() >= count) {
-    buffer[0] = 0;
-    errno = ERANGE;
-    return -1;
-  }
-  std::memcpy(buffer, s.c_str(), (s.size() + 1) * sizeof(char16_t));
-  return int(s.size());
+  return n;
 }
 
 int _vsnprintf(char* buffer, size_t count, const char* format, va_list args) {
-  if (format == nullptr || (buffer == nullptr && count > 0)) {
-    errno = EINVAL;
-    return -1;
-  }
-  std::string s = nux::FormatV(format, args);
-  if (buffer == nullptr) return int(s.size());
-  return Emit(s, buffer, count, false);
+  return CountedPrintf(buffer, count, format, args);
 }
 
 int _snprintf(char* buffer, size_t count, const char* format, ...) {
@@ -954,10 +967,7 @@ int _snprintf(char* buffer, size_t count, const char* format, ...) {
   return n;
 }
 
-int _vscprintf(const char* format, va_list args) {
-  if (format == nullptr) return -1;
-  return int(nux::FormatV(format, args).size());
-}
+int _vscprintf(const char* format, va_list args) { return PrintfLength(format, args); }
 
 int _scprintf(const char* format, ...) {
   va_list args;
@@ -968,19 +978,9 @@ int _scprintf(const char* format, ...) {
 }
 
 int sprintf_s(char* buffer, size_t count, const char* format, ...) {
-  if (buffer == nullptr || count == 0 || format == nullptr) {
-    errno = EINVAL;
-    return -1;
-  }
   va_list args;
   va_start(args, format);
-  std::string s = nux::FormatV(format, args);
+  const int n = SecurePrintf(buffer, count, format, args);
   va_end(args);
-  if (s.size() >= count) {
-    buffer[0] = 0;
-    errno = ERANGE;
-    return -1;
-  }
-  std::memcpy(buffer, s.c_str(), s.size() + 1);
-  return int(s.size());
+  return n;
 }

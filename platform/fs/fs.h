@@ -77,20 +77,11 @@ typedef struct _OVERLAPPED {
   HANDLE hEvent;
 } OVERLAPPED, *LPOVERLAPPED;
 
-typedef struct _WIN32_FIND_DATAW {
-  DWORD dwFileAttributes;
-  FILETIME ftCreationTime;
-  FILETIME ftLastAccessTime;
-  FILETIME ftLastWriteTime;
-  DWORD nFileSizeHigh;
-  DWORD nFileSizeLow;
-  DWORD dwReserved0;
-  DWORD dwReserved1;
-  WCHAR cFileName[MAX_PATH];
-  WCHAR cAlternateFileName[14];  // always empty: there are no short names here
-} WIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
+namespace nux {
 
-typedef struct _WIN32_FIND_DATAA {
+// What a find handle reports of one entry, in the wide (WCHAR) and the 8-bit (CHAR) form.
+template <class Char>
+struct FindData {
   DWORD dwFileAttributes;
   FILETIME ftCreationTime;
   FILETIME ftLastAccessTime;
@@ -99,9 +90,14 @@ typedef struct _WIN32_FIND_DATAA {
   DWORD nFileSizeLow;
   DWORD dwReserved0;
   DWORD dwReserved1;
-  CHAR cFileName[MAX_PATH];
-  CHAR cAlternateFileName[14];
-} WIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
+  Char cFileName[MAX_PATH];
+  Char cAlternateFileName[14];  // always empty: there are no short names here
+};
+
+}  // namespace nux
+
+typedef nux::FindData<WCHAR> WIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
+typedef nux::FindData<CHAR> WIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
 
 typedef enum _GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard, GetFileExMaxInfoLevel } GET_FILEEX_INFO_LEVELS;
 
@@ -155,8 +151,6 @@ inline int _access(const char* path, int mode) { return w32_access(path, mode); 
 // ---- Win32 ----------------------------------------------------------------------
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
-HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
-                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
 DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh, DWORD moveMethod);
@@ -170,41 +164,44 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
                  const FILETIME* lastWriteTime);
 
 HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
-HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
 BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData);
-BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findData);
 BOOL FindClose(HANDLE findFile);
 
 DWORD GetFileAttributesW(LPCWSTR fileName);
-DWORD GetFileAttributesA(LPCSTR fileName);
 BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation);
-BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation);
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes);
-BOOL SetFileAttributesA(LPCSTR fileName, DWORD fileAttributes);
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
-BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(LPCWSTR pathName);
-BOOL RemoveDirectoryA(LPCSTR pathName);
 // Neither a folder nor a read-only file is deleted (ERROR_ACCESS_DENIED), nor a file another
 // open holds locked, as an open database is (ERROR_SHARING_VIOLATION).
 BOOL DeleteFileW(LPCWSTR fileName);
-BOOL DeleteFileA(LPCSTR fileName);
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
-BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
-BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
-BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 
 BOOL GetDiskFreeSpaceW(LPCWSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD numberOfFreeClusters, LPDWORD totalNumberOfClusters);
-BOOL GetDiskFreeSpaceA(LPCSTR rootPathName, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
-                       LPDWORD numberOfFreeClusters, LPDWORD totalNumberOfClusters);
 BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
                          PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
-BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
-                         PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
+
+// The 8-bit twins of the calls above, with the same arguments: each widens its names from
+// Windows-1252 and calls its wide twin; FindFirstFileA and FindNextFileA hand the name found
+// back in Windows-1252.
+HANDLE CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+HANDLE FindFirstFileA(LPCSTR, LPWIN32_FIND_DATAA);
+BOOL FindNextFileA(HANDLE, LPWIN32_FIND_DATAA);
+DWORD GetFileAttributesA(LPCSTR);
+BOOL GetFileAttributesExA(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
+BOOL SetFileAttributesA(LPCSTR, DWORD);
+BOOL CreateDirectoryA(LPCSTR, LPSECURITY_ATTRIBUTES);
+BOOL RemoveDirectoryA(LPCSTR);
+BOOL DeleteFileA(LPCSTR);
+BOOL CopyFileA(LPCSTR, LPCSTR, BOOL);
+BOOL MoveFileA(LPCSTR, LPCSTR);
+BOOL MoveFileExA(LPCSTR, LPCSTR, DWORD);
+BOOL GetDiskFreeSpaceA(LPCSTR, LPDWORD, LPDWORD, LPDWORD, LPDWORD);
+BOOL GetDiskFreeSpaceExA(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 // Stores the process's error mode and returns the previous one; there are no system error
 // boxes on this platform to switch off.

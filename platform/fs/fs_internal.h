@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "fs/fs.h"
 
 namespace nux::fs::detail {
 
@@ -80,5 +81,32 @@ bool MakeLinuxDirs(const std::string& linuxPath);
 
 // Windows folder (C:\windows) and system folder, created on demand.
 std::u16string WindowsFolder();
+
+// ---- what the file functions share ----------------------------------------------
+
+// Parses and maps a path for a call; false with GetLastError set (ERROR_PATH_NOT_FOUND for a
+// null path).
+bool Map(LPCWSTR path, WinPath& parsed, Resolved& resolved);
+bool Map(LPCWSTR path, Resolved& resolved);
+
+// The Linux path of the folder that holds the last component.
+std::string ParentOf(const std::string& linuxPath);
+
+// Error for a missing path, or for a stat that failed otherwise.
+DWORD StatError(const std::string& linuxPath, int err);
+
+// The device a path names in its last component (kNone for a file, or a path that does not
+// parse); a device name on the way to it is left to the mapping to refuse.
+Device DeviceOf(LPCWSTR path);
+
+// Opens the null device; the other devices are not there (ERROR_FILE_NOT_FOUND). -1 with the
+// error set.
+int OpenDevice(Device device, bool wantRead, bool wantWrite);
+
+// Maps a path and stats it (following links); false with GetLastError set.
+bool StatPath(LPCWSTR fileName, std::string& linuxPath, struct stat& st);
+
+// Times, size and attributes of a Linux file as Windows reports them.
+void FillAttributeData(const std::string& linuxPath, const struct stat& st, WIN32_FILE_ATTRIBUTE_DATA& data);
 
 }  // namespace nux::fs::detail

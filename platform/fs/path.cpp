@@ -331,6 +331,30 @@ DWORD MissingError(const std::string& linuxPath) {
   return ERROR_PATH_NOT_FOUND;
 }
 
+// Parses and maps a path for a call; false with GetLastError set.
+bool Map(LPCWSTR path, WinPath& parsed, Resolved& resolved) {
+  if (!path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  return ParseWinPath(path, parsed) && Resolve(parsed, resolved);
+}
+
+bool Map(LPCWSTR path, Resolved& resolved) {
+  WinPath parsed;
+  return Map(path, parsed, resolved);
+}
+
+
+// The Linux path of the folder that holds the last component.
+std::string ParentOf(const std::string& linuxPath) {
+  std::string path = linuxPath;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool MakeLinuxDirs(const std::string& linuxPath) {
   std::string acc;
   for (size_t i = 0; i <= linuxPath.size(); ++i) {
@@ -448,11 +472,16 @@ DWORD CopyOut(const std::basic_string<C>& text, C* buffer, DWORD size) {
   return DWORD(text.size() + 1);
 }
 
-std::u16string Wide(LPCSTR text) { return text ? nux::AnsiToWide(text) : std::u16string(); }
+// The same rule for an 8-bit caller: the wide text in Windows-1252, one byte for each unit, so
+// lengths and positions are those of the wide text.
+DWORD CopyOut(const std::u16string& text, char* buffer, DWORD size) {
+  return CopyOut(nux::WideToAnsi(text), buffer, size);
+}
 
-}  // namespace
-
-DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart) {
+// GetFullPathName into a buffer of either form: the full path and where its last component
+// starts.
+template <class C>
+DWORD FullPathName(LPCWSTR fileName, DWORD bufferLength, C* buffer, C** filePart) {
   if (!fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -467,20 +496,14 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
   return result;
 }
 
+}  // namespace
+
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart) {
+  return FullPathName(fileName, bufferLength, buffer, filePart);
+}
+
 DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart) {
-  if (!fileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  const std::u16string full = FullPath(Wide(fileName));
-  if (full.empty()) return 0;
-  const std::string ansi = nux::WideToAnsi(full);
-  const DWORD result = CopyOut(ansi, buffer, bufferLength);
-  if (filePart && result < bufferLength) {
-    const size_t slash = ansi.rfind('\\');
-    *filePart = (slash + 1 == ansi.size()) ? nullptr : buffer + slash + 1;
-  }
-  return result;
+  return FullPathName(nux::WideArg(fileName), bufferLength, buffer, filePart);
 }
 
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
@@ -488,7 +511,7 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
 }
 
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
-  return CopyOut(nux::WideToAnsi(CurrentFolderPath()), buffer, bufferLength);
+  return CopyOut(CurrentFolderPath(), buffer, bufferLength);
 }
 
 BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
@@ -517,13 +540,7 @@ BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
   return TRUE;
 }
 
-BOOL SetCurrentDirectoryA(LPCSTR pathName) {
-  if (!pathName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return SetCurrentDirectoryW(Wide(pathName).c_str());
-}
+BOOL SetCurrentDirectoryA(LPCSTR pathName) { return SetCurrentDirectoryW(nux::WideArg(pathName)); }
 
 // The on-disk spelling of an existing path.
 static bool LongPath(LPCWSTR shortPath, std::u16string& out) {
@@ -543,20 +560,20 @@ static bool LongPath(LPCWSTR shortPath, std::u16string& out) {
   return true;
 }
 
-DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength) {
+// GetLongPathName into a buffer of either form.
+template <class C>
+static DWORD LongPathName(LPCWSTR shortPath, C* longPath, DWORD bufferLength) {
   std::u16string text;
   if (!LongPath(shortPath, text)) return 0;
   return CopyOut(text, longPath, bufferLength);
 }
 
+DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength) {
+  return LongPathName(shortPath, longPath, bufferLength);
+}
+
 DWORD GetLongPathNameA(LPCSTR shortPath, LPSTR longPath, DWORD bufferLength) {
-  if (!shortPath) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::u16string text;
-  if (!LongPath(Wide(shortPath).c_str(), text)) return 0;
-  return CopyOut(nux::WideToAnsi(text), longPath, bufferLength);
+  return LongPathName(nux::WideArg(shortPath), longPath, bufferLength);
 }
 
 static std::u16string TempPath() {
@@ -566,9 +583,7 @@ static std::u16string TempPath() {
 
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) { return CopyOut(TempPath(), buffer, bufferLength); }
 
-DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) {
-  return CopyOut(nux::WideToAnsi(TempPath()), buffer, bufferLength);
-}
+DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) { return CopyOut(TempPath(), buffer, bufferLength); }
 
 UINT GetDriveTypeW(LPCWSTR rootPathName) {
   char16_t drive;
@@ -585,10 +600,7 @@ UINT GetDriveTypeW(LPCWSTR rootPathName) {
   return DriveFolder(drive).empty() ? DRIVE_NO_ROOT_DIR : DRIVE_FIXED;
 }
 
-UINT GetDriveTypeA(LPCSTR rootPathName) {
-  if (!rootPathName) return GetDriveTypeW(nullptr);
-  return GetDriveTypeW(Wide(rootPathName).c_str());
-}
+UINT GetDriveTypeA(LPCSTR rootPathName) { return GetDriveTypeW(nux::WideArg(rootPathName)); }
 
 DWORD GetLogicalDrives() {
   DWORD mask = 0;
@@ -601,12 +613,10 @@ DWORD GetLogicalDrives() {
 
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size) { return CopyOut(WindowsFolder(), buffer, size); }
 
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-  return CopyOut(nux::WideToAnsi(WindowsFolder()), buffer, size);
-}
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) { return CopyOut(WindowsFolder(), buffer, size); }
 
 static std::u16string SystemFolder() { return EnsureFolder(u"C:\\windows\\system32"); }
 
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) { return CopyOut(SystemFolder(), buffer, size); }
 
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return CopyOut(nux::WideToAnsi(SystemFolder()), buffer, size); }
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) { return CopyOut(SystemFolder(), buffer, size); }

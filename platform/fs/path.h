@@ -46,22 +46,25 @@ void SetDriveType(char letter, UINT type);
 #define DRIVE_RAMDISK 6
 
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
-DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
-DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 BOOL SetCurrentDirectoryW(LPCWSTR pathName);
-BOOL SetCurrentDirectoryA(LPCSTR pathName);
 DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength);
-DWORD GetLongPathNameA(LPCSTR shortPath, LPSTR longPath, DWORD bufferLength);
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
-DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
 UINT GetDriveTypeW(LPCWSTR rootPathName);
-UINT GetDriveTypeA(LPCSTR rootPathName);
 DWORD GetLogicalDrives();
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+
+// The 8-bit twins of the calls above, with the same arguments: each widens its names from
+// Windows-1252 and hands its result back in Windows-1252, one byte for each wide unit.
+DWORD GetFullPathNameA(LPCSTR, DWORD, LPSTR, LPSTR*);
+DWORD GetCurrentDirectoryA(DWORD, LPSTR);
+BOOL SetCurrentDirectoryA(LPCSTR);
+DWORD GetLongPathNameA(LPCSTR, LPSTR, DWORD);
+DWORD GetTempPathA(DWORD, LPSTR);
+UINT GetDriveTypeA(LPCSTR);
+UINT GetWindowsDirectoryA(LPSTR, UINT);
+UINT GetSystemDirectoryA(LPSTR, UINT);
 
 #ifdef _UNICODE
 #define GetFullPathName GetFullPathNameW

@@ -485,13 +485,21 @@ BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) 
   return Save(resolved.linuxPath, ini) ? TRUE : FALSE;
 }
 
-// 8-bit arguments as wide text; NULL stays NULL.
-struct WideArg {
-  std::u16string text;
-  bool null;
-  explicit WideArg(LPCSTR s) : text(s ? nux::AnsiToWide(s) : std::u16string()), null(!s) {}
-  LPCWSTR get() const { return null ? nullptr : text.c_str(); }
-};
+// A section's lines into a buffer of either form.
+template <class C>
+DWORD GetSection(LPCWSTR section, C* buffer, DWORD size, LPCWSTR fileName) {
+  IniFile ini;
+  Load(LinuxPathOf(fileName), ini);
+  return CopyList(section ? SectionLines(ini, section) : std::vector<std::u16string>{}, buffer, size);
+}
+
+// The names of a file's sections into a buffer of either form.
+template <class C>
+DWORD GetSectionNames(C* buffer, DWORD size, LPCWSTR fileName) {
+  IniFile ini;
+  Load(LinuxPathOf(fileName), ini);
+  return CopyList(SectionNames(ini), buffer, size);
+}
 
 }  // namespace
 
@@ -502,8 +510,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR default
 
 DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultValue, LPSTR returnedString,
                                DWORD size, LPCSTR fileName) {
-  const WideArg app(appName), key(keyName), def(defaultValue), file(fileName);
-  return GetString(app.get(), key.get(), def.get(), returnedString, size, file.get());
+  return GetString(nux::WideArg(appName), nux::WideArg(keyName), nux::WideArg(defaultValue), returnedString, size,
+                   nux::WideArg(fileName));
 }
 
 UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, LPCWSTR fileName) {
@@ -511,8 +519,7 @@ UINT GetPrivateProfileIntW(LPCWSTR appName, LPCWSTR keyName, INT defaultValue, L
 }
 
 UINT GetPrivateProfileIntA(LPCSTR appName, LPCSTR keyName, INT defaultValue, LPCSTR fileName) {
-  const WideArg app(appName), key(keyName), file(fileName);
-  return GetInt(app.get(), key.get(), defaultValue, file.get());
+  return GetPrivateProfileIntW(nux::WideArg(appName), nux::WideArg(keyName), defaultValue, nux::WideArg(fileName));
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR string, LPCWSTR fileName) {
@@ -520,32 +527,22 @@ BOOL WritePrivateProfileStringW(LPCWSTR appName, LPCWSTR keyName, LPCWSTR string
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR string, LPCSTR fileName) {
-  const WideArg app(appName), key(keyName), value(string), file(fileName);
-  return WriteString(app.get(), key.get(), value.get(), file.get());
+  return WritePrivateProfileStringW(nux::WideArg(appName), nux::WideArg(keyName), nux::WideArg(string),
+                                    nux::WideArg(fileName));
 }
 
 DWORD GetPrivateProfileSectionW(LPCWSTR appName, LPWSTR returnedString, DWORD size, LPCWSTR fileName) {
-  IniFile ini;
-  Load(LinuxPathOf(fileName), ini);
-  return CopyList(appName ? SectionLines(ini, appName) : std::vector<std::u16string>{}, returnedString, size);
+  return GetSection(appName, returnedString, size, fileName);
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR appName, LPSTR returnedString, DWORD size, LPCSTR fileName) {
-  const WideArg app(appName), file(fileName);
-  IniFile ini;
-  Load(LinuxPathOf(file.get()), ini);
-  return CopyList(appName ? SectionLines(ini, app.text) : std::vector<std::u16string>{}, returnedString, size);
+  return GetSection(nux::WideArg(appName), returnedString, size, nux::WideArg(fileName));
 }
 
 DWORD GetPrivateProfileSectionNamesW(LPWSTR returnBuffer, DWORD size, LPCWSTR fileName) {
-  IniFile ini;
-  Load(LinuxPathOf(fileName), ini);
-  return CopyList(SectionNames(ini), returnBuffer, size);
+  return GetSectionNames(returnBuffer, size, fileName);
 }
 
 DWORD GetPrivateProfileSectionNamesA(LPSTR returnBuffer, DWORD size, LPCSTR fileName) {
-  const WideArg file(fileName);
-  IniFile ini;
-  Load(LinuxPathOf(file.get()), ini);
-  return CopyList(SectionNames(ini), returnBuffer, size);
+  return GetSectionNames(returnBuffer, size, nux::WideArg(fileName));
 }

@@ -61,8 +61,7 @@ std::string DebugOutputFileSetting() {
 }  // namespace nux::process
 
 void OutputDebugStringA(LPCSTR lpOutputString) {
-  if (!lpOutputString) return;
-  nux::process::Emit(nux::ToUtf8(nux::AnsiToWide(lpOutputString)));
+  OutputDebugStringW(nux::WideArg(lpOutputString));
 }
 
 void OutputDebugStringW(LPCWSTR lpOutputString) {

@@ -53,8 +53,8 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState
   return nux::NewEvent(bManualReset, bInitialState);
 }
 
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCSTR) {
-  return nux::NewEvent(bManualReset, bInitialState);
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL bManualReset, BOOL bInitialState, LPCSTR name) {
+  return CreateEventW(security, bManualReset, bInitialState, nux::WideArg(name));
 }
 
 BOOL SetEvent(HANDLE hEvent) { return nux::SetEventState(hEvent, true); }

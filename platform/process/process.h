@@ -151,31 +151,27 @@ void SetCpuidOverride(std::function<void(int leaf, int info[4])> adjust);
 #define DETACHED_PROCESS 0x00000008
 #define NORMAL_PRIORITY_CLASS 0x00000020
 
-typedef struct _STARTUPINFOA {
-  DWORD cb;
-  LPSTR lpReserved;
-  LPSTR lpDesktop;
-  LPSTR lpTitle;
-  DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute;
-  DWORD dwFlags;
-  WORD wShowWindow;
-  WORD cbReserved2;
-  BYTE* lpReserved2;
-  HANDLE hStdInput, hStdOutput, hStdError;
-} STARTUPINFOA, *LPSTARTUPINFOA;
+namespace nux {
 
-typedef struct _STARTUPINFOW {
+// How a new process's main window starts, in the wide (WCHAR) and the 8-bit (CHAR) form.
+template <class Char>
+struct StartupInfo {
   DWORD cb;
-  LPWSTR lpReserved;
-  LPWSTR lpDesktop;
-  LPWSTR lpTitle;
+  Char* lpReserved;
+  Char* lpDesktop;
+  Char* lpTitle;
   DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute;
   DWORD dwFlags;
   WORD wShowWindow;
   WORD cbReserved2;
   BYTE* lpReserved2;
   HANDLE hStdInput, hStdOutput, hStdError;
-} STARTUPINFOW, *LPSTARTUPINFOW;
+};
+
+}  // namespace nux
+
+typedef nux::StartupInfo<CHAR> STARTUPINFOA, *LPSTARTUPINFOA;
+typedef nux::StartupInfo<WCHAR> STARTUPINFOW, *LPSTARTUPINFOW;
 
 typedef struct _PROCESS_INFORMATION {
   HANDLE hProcess;

@@ -180,16 +180,10 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
   return nux::process::Execute(lpOperation, lpFile, lpParameters, lpDirectory, nShowCmd);
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
+HINSTANCE ShellExecuteA(HWND window, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
                         INT nShowCmd) {
-  std::u16string verb, file, parameters, directory;
-  if (lpOperation) verb = nux::AnsiToWide(lpOperation);
-  if (lpFile) file = nux::AnsiToWide(lpFile);
-  if (lpParameters) parameters = nux::AnsiToWide(lpParameters);
-  if (lpDirectory) directory = nux::AnsiToWide(lpDirectory);
-  return nux::process::Execute(lpOperation ? verb.c_str() : nullptr, lpFile ? file.c_str() : nullptr,
-                               lpParameters ? parameters.c_str() : nullptr, lpDirectory ? directory.c_str() : nullptr,
-                               nShowCmd);
+  return ShellExecuteW(window, nux::WideArg(lpOperation), nux::WideArg(lpFile), nux::WideArg(lpParameters),
+                       nux::WideArg(lpDirectory), nShowCmd);
 }
 
 HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {
@@ -203,14 +197,13 @@ HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {
   return S_OK;
 }
 
-HRESULT SHGetFolderPathA(HWND, int csidl, HANDLE, DWORD, LPSTR pszPath) {
+HRESULT SHGetFolderPathA(HWND window, int csidl, HANDLE token, DWORD flags, LPSTR pszPath) {
   if (!pszPath) return E_INVALIDARG;
   pszPath[0] = 0;
-  std::u16string path;
-  HRESULT hr = nux::process::FolderPath(csidl, path);
+  // One byte for each unit of the wide path: what fits the wide buffer fits this one.
+  WCHAR path[MAX_PATH];
+  const HRESULT hr = SHGetFolderPathW(window, csidl, token, flags, path);
   if (FAILED(hr)) return hr;
-  const std::string ansi = nux::WideToAnsi(path);
-  if (ansi.size() >= MAX_PATH) return E_FAIL;
-  std::memcpy(pszPath, ansi.c_str(), ansi.size() + 1);
+  nux::CopyAnsiOut(path, pszPath, MAX_PATH);
   return S_OK;
 }

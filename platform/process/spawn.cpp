@@ -449,18 +449,23 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
                                     lpProcessInformation);
 }
 
-BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD dwCreationFlags, LPVOID, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
+BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD dwCreationFlags,
+                    LPVOID environment, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
                     LPPROCESS_INFORMATION lpProcessInformation) {
-  std::u16string application, line, folder;
-  if (lpApplicationName) application = nux::AnsiToWide(lpApplicationName);
-  if (lpCommandLine) line = nux::AnsiToWide(lpCommandLine);
-  if (lpCurrentDirectory) folder = nux::AnsiToWide(lpCurrentDirectory);
-  const DWORD flags = lpStartupInfo ? lpStartupInfo->dwFlags : 0;
-  const WORD show = lpStartupInfo ? lpStartupInfo->wShowWindow : 0;
-  return nux::process::StartProcess(lpApplicationName ? application.c_str() : nullptr,
-                                    lpCommandLine ? line.c_str() : nullptr, dwCreationFlags,
-                                    lpCurrentDirectory ? folder.c_str() : nullptr, flags, show, lpProcessInformation);
+  // The wide twin may write into its command line, so it gets a copy of its own.
+  const nux::WideArg line(lpCommandLine);
+  std::u16string editableLine = line.str();
+  // Of the start-up information only the window flags and the show state are used.
+  STARTUPINFOW startup{};
+  if (lpStartupInfo) {
+    startup.cb = sizeof startup;
+    startup.dwFlags = lpStartupInfo->dwFlags;
+    startup.wShowWindow = lpStartupInfo->wShowWindow;
+  }
+  return CreateProcessW(nux::WideArg(lpApplicationName), line.IsNull() ? nullptr : editableLine.data(),
+                        processAttributes, threadAttributes, inheritHandles, dwCreationFlags, environment,
+                        nux::WideArg(lpCurrentDirectory), lpStartupInfo ? &startup : nullptr, lpProcessInformation);
 }
 
 namespace {

@@ -119,8 +119,6 @@ bool StorableName(std::u16string_view name) {
 // The key behind an open handle in the hive as it is now; null when it was deleted.
 Key* Locate(const OpenKey& k) { return d::Walk(Store::Get().Current(k.hive), k.path); }
 
-std::u16string Widen(LPCSTR s) { return s ? nux::AnsiToWide(s) : std::u16string(); }
-
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 std::u16string UnitsOf(const std::vector<BYTE>& data) {
@@ -378,11 +376,11 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSA
   return CreateKeyImpl(hKey, lpSubKey, samDesired, phkResult, lpdwDisposition);
 }
 
-LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
-                        const LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
-  if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-  std::u16string w = Widen(lpSubKey);
-  return CreateKeyImpl(hKey, w.c_str(), samDesired, phkResult, lpdwDisposition);
+LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD reserved, LPSTR, DWORD options, REGSAM samDesired,
+                        const LPSECURITY_ATTRIBUTES security, PHKEY phkResult, LPDWORD lpdwDisposition) {
+  // Keys have no class here: the class text is not handed on.
+  return RegCreateKeyExW(hKey, nux::WideArg(lpSubKey), reserved, nullptr, options, samDesired, security, phkResult,
+                         lpdwDisposition);
 }
 
 LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
@@ -398,17 +396,15 @@ LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
 }
 
 LSTATUS RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
-  std::u16string w = Widen(lpSubKey);
-  return RegCreateKeyW(hKey, lpSubKey ? w.c_str() : nullptr, phkResult);
+  return RegCreateKeyW(hKey, nux::WideArg(lpSubKey), phkResult);
 }
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
   return OpenKeyImpl(hKey, lpSubKey, samDesired, phkResult);
 }
 
-LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
-  std::u16string w = Widen(lpSubKey);
-  return OpenKeyImpl(hKey, lpSubKey ? w.c_str() : nullptr, samDesired, phkResult);
+LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD options, REGSAM samDesired, PHKEY phkResult) {
+  return RegOpenKeyExW(hKey, nux::WideArg(lpSubKey), options, samDesired, phkResult);
 }
 
 LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
@@ -424,8 +420,7 @@ LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
 }
 
 LSTATUS RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
-  std::u16string w = Widen(lpSubKey);
-  return RegOpenKeyW(hKey, lpSubKey ? w.c_str() : nullptr, phkResult);
+  return RegOpenKeyW(hKey, nux::WideArg(lpSubKey), phkResult);
 }
 
 LSTATUS RegCloseKey(HKEY hKey) {
@@ -449,8 +444,8 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
 
 LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                          LPDWORD lpcbData) {
-  std::u16string w = Widen(lpValueName);
-  return QueryValueImpl(hKey, w.c_str(), lpReserved, lpType, lpData, lpcbData, true);
+  // The name is widened; a text value's data comes back in the ANSI code page.
+  return QueryValueImpl(hKey, nux::WideArg(lpValueName), lpReserved, lpType, lpData, lpcbData, true);
 }
 
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
@@ -458,27 +453,20 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
 }
 
 LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
-  std::u16string w = Widen(lpValueName);
-  return SetValueImpl(hKey, w.c_str(), dwType, lpData, cbData, true);
+  // The name is widened; a text value's data is taken in the ANSI code page.
+  return SetValueImpl(hKey, nux::WideArg(lpValueName), dwType, lpData, cbData, true);
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) { return DeleteValueImpl(hKey, lpValueName); }
 
-LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  std::u16string w = Widen(lpValueName);
-  return DeleteValueImpl(hKey, w.c_str());
-}
+LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) { return RegDeleteValueW(hKey, nux::WideArg(lpValueName)); }
 
 LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
   return DeleteKeyImpl(hKey, lpSubKey);
 }
 
-LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
-  if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-  std::u16string w = Widen(lpSubKey);
-  return DeleteKeyImpl(hKey, w.c_str());
-}
+LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) { return RegDeleteKeyW(hKey, nux::WideArg(lpSubKey)); }
 
 LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
                       LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {

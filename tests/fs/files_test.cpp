@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -342,6 +343,52 @@ TEST(Files, FoldersAndTheirErrors) {
   EXPECT_EQ(_access("C:\\top\\made", 2), 0);  // a folder is only tested for being there
   EXPECT_EQ(_access("C:\\top\\gone", 0), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+// A null name to an 8-bit call fails as it always has: where the wide twin would first look at
+// another argument (the level, the source, the flags, the mode), the 8-bit call refuses the
+// name first.
+TEST(Files, EightBitCallsRefuseANullName) {
+  nuxtest::ScopedPlatformRoot root;
+  fstest::Put(root, "drive_c/there.txt", "x");
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  WIN32_FIND_DATAA found;
+  struct Case {
+    const char* call;
+    std::function<bool()> fails;
+    DWORD error;
+  } cases[] = {
+      {"CreateFileA", [] { return CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr) == INVALID_HANDLE_VALUE; }, ERROR_PATH_NOT_FOUND},
+      {"GetFileAttributesA", [] { return GetFileAttributesA(nullptr) == INVALID_FILE_ATTRIBUTES; }, ERROR_PATH_NOT_FOUND},
+      {"GetFileAttributesExA", [] { return !GetFileAttributesExA(nullptr, GetFileExMaxInfoLevel, nullptr); }, ERROR_PATH_NOT_FOUND},
+      {"GetFileAttributesExA level", [&] { return !GetFileAttributesExA("C:\\there.txt", GetFileExMaxInfoLevel, &data); }, ERROR_INVALID_PARAMETER},
+      {"SetFileAttributesA", [] { return !SetFileAttributesA(nullptr, 0); }, ERROR_PATH_NOT_FOUND},
+      {"CreateDirectoryA", [] { return !CreateDirectoryA(nullptr, nullptr); }, ERROR_PATH_NOT_FOUND},
+      {"RemoveDirectoryA", [] { return !RemoveDirectoryA(nullptr); }, ERROR_PATH_NOT_FOUND},
+      {"DeleteFileA", [] { return !DeleteFileA(nullptr); }, ERROR_PATH_NOT_FOUND},
+      {"CopyFileA to null", [] { return !CopyFileA("C:\\missing.txt", nullptr, FALSE); }, ERROR_PATH_NOT_FOUND},
+      {"CopyFileW to null", [] { return !CopyFileW(u"C:\\missing.txt", nullptr, FALSE); }, ERROR_FILE_NOT_FOUND},
+      {"MoveFileExA from null", [] { return !MoveFileExA(nullptr, "C:\\x", MOVEFILE_DELAY_UNTIL_REBOOT); }, ERROR_PATH_NOT_FOUND},
+      {"MoveFileExW from null", [] { return !MoveFileExW(nullptr, u"C:\\x", MOVEFILE_DELAY_UNTIL_REBOOT); }, ERROR_NOT_SUPPORTED},
+      {"MoveFileExA to null", [] { return !MoveFileExA("C:\\there.txt", nullptr, 0); }, ERROR_INVALID_PARAMETER},
+      {"FindFirstFileA", [&] { return FindFirstFileA(nullptr, &found) == INVALID_HANDLE_VALUE; }, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_TRUE(c.fails()) << c.call;
+    EXPECT_EQ(GetLastError(), c.error) << c.call;
+  }
+  // The run-time's calls tell it through errno.
+  errno = 0;
+  EXPECT_EQ(w32_fopen(nullptr, "r"), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  errno = 0;
+  EXPECT_EQ(w32_rename(nullptr, "C:\\x"), -1);
+  EXPECT_EQ(errno, EINVAL);
+  errno = 0;
+  EXPECT_EQ(w32_access(nullptr, 0), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_TRUE(std::filesystem::exists(root.path() + "/drive_c/there.txt"));
 }
 
 TEST(Files, DiskSpaceAndItsOverride) {
