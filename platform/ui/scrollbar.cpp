@@ -225,18 +225,12 @@ void TrackBar(HWND hwnd, int bar, POINT screen) {
   }
   POINT cur = screen;
   int last = g.info.nPos;
-  MSG m;
-  for (;;) {
-    if (!GetMessageW(&m, nullptr, 0, 0)) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    if (!IsWindow(hwnd)) return;
+  const bool alive = RunModalLoop(hwnd, [&](const MSG& m) {
     if (m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == kScrollTimer) {
       BarGeometry now;
       if (part != kThumb && ScreenGeometry(hwnd, bar, &now) && PartAt(now, cur) == part) send(code, 0);
       if (IsWindow(hwnd)) SetTimer(hwnd, kScrollTimer, kRepeatMs, nullptr);
-      continue;
+      return ModalStep::kHandled;
     }
     const bool mouse = m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP || m.message == WM_NCMOUSEMOVE ||
                        m.message == WM_NCLBUTTONUP;
@@ -260,14 +254,13 @@ void TrackBar(HWND hwnd, int bar, POINT screen) {
           }
         }
       }
-      if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
-      continue;
+      if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) return ModalStep::kEnd;
+      return ModalStep::kHandled;
     }
-    if (GetCapture() != hwnd) break;
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-  if (!IsWindow(hwnd)) return;
+    if (GetCapture() != hwnd) return ModalStep::kEnd;
+    return ModalStep::kDispatch;
+  });
+  if (!alive || !IsWindow(hwnd)) return;
   KillTimer(hwnd, kScrollTimer);
   if (part == kThumb) {
     int pos;

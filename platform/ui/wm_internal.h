@@ -250,6 +250,15 @@ void PaintWindowScrollBars(HWND hwnd, HDC windowDC);
 void TrackWindowScrollBar(HWND hwnd, int bar, POINT screen);
 void ForgetWindowScrollBars(HWND hwnd);
 
+// ---- the modal loop of a pointer drag (modal.cpp) ----
+// What the drag does with a message it is shown: dispatch it as usual (translated), nothing
+// more (it handled the message), or end the loop.
+enum class ModalStep { kDispatch, kHandled, kEnd };
+// Takes the thread's messages, each shown to `step` first, until `step` ends the loop or WM_QUIT
+// comes (posted again for the loop outside). Returns false when `hwnd` was destroyed meanwhile:
+// the caller then touches it no more.
+bool RunModalLoop(HWND hwnd, const std::function<ModalStep(const MSG&)>& step);
+
 // ---- where top-level windows keep their pixels (window_surface.cpp) ----
 // Sizes a top-level window's surface to its rectangle (children draw into their root's).
 void ResizeSurface(Window& w);
