@@ -46,6 +46,10 @@ std::string WideToOem(std::u16string_view text);   // code page 850, unmappable 
 class WideArg {
  public:
   explicit WideArg(LPCSTR text);
+  // A counted text: `length` bytes, or up to its NUL when negative; null stays null. The wide
+  // text has as many characters as the 8-bit text has bytes (the ANSI code page gives one
+  // character a byte), so an A function hands its own length on to its W twin.
+  WideArg(LPCSTR text, int length);
   WideArg(const WideArg&) = delete;
   WideArg& operator=(const WideArg&) = delete;
 

@@ -1,6 +1,7 @@
 // Window classes: registering and unregistering them, what GetClassInfo, GetClassName and the
 // class longs tell of them, the system classes, and class names compared without regard to case.
 #include <cstring>
+#include <type_traits>
 
 #include "base/codepage.h"
 #include "base/errors.h"
@@ -77,15 +78,15 @@ std::u16string MenuNameW(LPCWSTR n) {
   if (IS_INTRESOURCE(n)) return u"#" + nux::AnsiToWide(std::to_string(reinterpret_cast<uintptr_t>(n)));
   return n;
 }
-std::u16string MenuNameA(LPCSTR n) {
-  if (!n) return {};
-  if (IS_INTRESOURCE(n)) return u"#" + nux::AnsiToWide(std::to_string(reinterpret_cast<uintptr_t>(n)));
-  return Wide(n);
-}
 
+// The class a WNDCLASS or WNDCLASSEX describes, its names given wide. A class registered by an
+// A function has an A window procedure: its windows' messages arrive in the 8-bit form.
 template <class WC>
-WndClass FromClass(const WC& wc) {
+WndClass FromClass(const WC& wc, LPCWSTR name, LPCWSTR menuName, bool ansi) {
   WndClass c;
+  c.name = name;
+  c.menuName = MenuNameW(menuName);
+  c.ansi = ansi;
   c.style = wc.style;
   c.proc = wc.lpfnWndProc;
   c.clsExtra = wc.cbClsExtra;
@@ -126,39 +127,24 @@ bool ClassProcIsAnsi(WNDPROC proc, bool* known) {
 }
 }  // namespace nux::ui::detail
 
-ATOM RegisterClassW(const WNDCLASSW* wc) {
+namespace {
+// RegisterClass and RegisterClassEx in both forms; an A form's names are widened.
+template <class WC>
+ATOM RegisterFrom(const WC* wc) {
   if (!wc || !wc->lpszClassName) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  WndClass c = FromClass(*wc);
-  c.name = wc->lpszClassName;
-  c.menuName = MenuNameW(wc->lpszMenuName);
-  return Register(std::move(c));
+  if constexpr (std::is_same_v<decltype(wc->lpszClassName), LPCSTR>) {
+    nux::WideArg name(wc->lpszClassName), menuName(wc->lpszMenuName);
+    return Register(FromClass(*wc, name, menuName, true));
+  } else {
+    return Register(FromClass(*wc, wc->lpszClassName, wc->lpszMenuName, false));
+  }
 }
+}  // namespace
 
-ATOM RegisterClassA(const WNDCLASSA* wc) {
-  if (!wc || !wc->lpszClassName) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  WndClass c = FromClass(*wc);
-  c.name = Wide(wc->lpszClassName);
-  c.menuName = MenuNameA(wc->lpszMenuName);
-  c.ansi = true;
-  return Register(std::move(c));
-}
-
-ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
-  if (!wc || !wc->lpszClassName) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  WndClass c = FromClass(*wc);
-  c.name = wc->lpszClassName;
-  c.menuName = MenuNameW(wc->lpszMenuName);
-  return Register(std::move(c));
-}
-
-ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
-  if (!wc || !wc->lpszClassName) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  WndClass c = FromClass(*wc);
-  c.name = Wide(wc->lpszClassName);
-  c.menuName = MenuNameA(wc->lpszMenuName);
-  c.ansi = true;
-  return Register(std::move(c));
-}
+ATOM RegisterClassW(const WNDCLASSW* wc) { return RegisterFrom(wc); }
+ATOM RegisterClassA(const WNDCLASSA* wc) { return RegisterFrom(wc); }
+ATOM RegisterClassExW(const WNDCLASSEXW* wc) { return RegisterFrom(wc); }
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) { return RegisterFrom(wc); }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
   std::u16string name = ClassNameArg(className);
@@ -177,9 +163,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-  if (className && IS_INTRESOURCE(className)) return UnregisterClassW(reinterpret_cast<LPCWSTR>(className), instance);
-  std::u16string n = Wide(className);
-  return UnregisterClassW(n.c_str(), instance);
+  return UnregisterClassW(nux::WideArg(className), instance);
 }
 
 BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, LPWNDCLASSW wc) {
@@ -201,9 +185,8 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, LPWNDCLASSW wc) {
 }
 
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWNDCLASSA wc) {
-  std::u16string n = (className && IS_INTRESOURCE(className)) ? ClassNameArg(reinterpret_cast<LPCWSTR>(className)) : Wide(className);
   WNDCLASSW w;
-  if (!GetClassInfoW(instance, n.c_str(), &w)) return FALSE;
+  if (!GetClassInfoW(instance, nux::WideArg(className), &w)) return FALSE;
   if (wc) {
     std::memset(wc, 0, sizeof(*wc));
     wc->style = w.style;
@@ -231,16 +214,14 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount) {
   return n;
 }
 
+// A class name is as many bytes in the ANSI code page as it is wide characters.
 int GetClassNameA(HWND hwnd, LPSTR buffer, int maxCount) {
-  auto w = Find(hwnd);
-  RemoteWindow remote;
-  if (!w && !FindRemoteWindow(hwnd, &remote)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
-  if (!buffer || maxCount <= 0) return 0;
-  std::string a = nux::WideToAnsi(w ? w->cls->name : remote.className);
-  int n = std::min<int>(static_cast<int>(a.size()), maxCount - 1);
-  std::memcpy(buffer, a.data(), n);
-  buffer[n] = 0;
-  return n;
+  if (!buffer || maxCount <= 0) return GetClassNameW(hwnd, nullptr, maxCount);
+  std::u16string wide(static_cast<size_t>(maxCount), u'\0');
+  const int n = GetClassNameW(hwnd, wide.data(), maxCount);
+  if (n == 0 && !IsWindow(hwnd)) return 0;  // the error is set; the buffer stays as it was
+  return static_cast<int>(nux::CopyAnsiOut(std::u16string_view(wide.data(), static_cast<size_t>(n)), buffer,
+                                           static_cast<size_t>(maxCount)));
 }
 
 ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {

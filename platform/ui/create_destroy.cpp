@@ -223,23 +223,29 @@ void FinishDestroyTree(HWND hwnd) {
   WindowTable().erase(hwnd);
 }
 
+// Both forms create here; the A form's names come widened, with the caller's own 8-bit names
+// for the CREATESTRUCTA its window procedure gets.
+HWND CreateWide(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param, bool ansi, LPCSTR ansiClass,
+                LPCSTR ansiTitle) {
+  std::u16string cls = ClassNameArg(className);
+  std::u16string title = windowName ? std::u16string(windowName) : std::u16string();
+  return CreateCommon(exStyle, cls, windowName ? &title : nullptr, style, x, y, width, height, parent, menu, instance,
+                      param, ansi, ansiClass, ansiTitle);
+}
+
 }  // namespace
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  std::u16string cls = ClassNameArg(className);
-  std::u16string title = windowName ? std::u16string(windowName) : std::u16string();
-  return CreateCommon(exStyle, cls, windowName ? &title : nullptr, style, x, y, width, height, parent, menu, instance,
-                      param, false, nullptr, nullptr);
+  return CreateWide(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance, param, false,
+                    nullptr, nullptr);
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  std::u16string cls = (className && IS_INTRESOURCE(className)) ? ClassNameArg(reinterpret_cast<LPCWSTR>(className))
-                                                                 : Wide(className);
-  std::u16string title = Wide(windowName);
-  return CreateCommon(exStyle, cls, windowName ? &title : nullptr, style, x, y, width, height, parent, menu, instance,
-                      param, true, className, windowName);
+  return CreateWide(exStyle, nux::WideArg(className), nux::WideArg(windowName), style, x, y, width, height, parent,
+                    menu, instance, param, true, className, windowName);
 }
 
 BOOL DestroyWindow(HWND hwnd) {

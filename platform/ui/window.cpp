@@ -470,21 +470,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 }
 
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
-  std::u16string c, t;
-  LPCWSTR cp = nullptr, tp = nullptr;
-  if (className) {
-    if (IS_INTRESOURCE(className))
-      cp = reinterpret_cast<LPCWSTR>(className);
-    else {
-      c = Wide(className);
-      cp = c.c_str();
-    }
-  }
-  if (windowName) {
-    t = Wide(windowName);
-    tp = t.c_str();
-  }
-  return FindWindowExW(parent, childAfter, cp, tp);
+  return FindWindowExW(parent, childAfter, nux::WideArg(className), nux::WideArg(windowName));
 }
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) { return FindWindowExA(nullptr, nullptr, className, windowName); }

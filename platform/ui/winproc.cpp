@@ -2,6 +2,7 @@
 // text arguments converted between the A (Windows-1252) and W (UTF-16) forms on the way.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "base/codepage.h"
 #include "ui/wm_internal.h"
@@ -18,7 +19,7 @@ struct Converted {
   CREATESTRUCTA csa{};
   CREATESTRUCTW csw{};
   std::string ansiName, ansiClass;
-  std::u16string wideName, wideClass;
+  std::optional<nux::WideArg> wideName, wideClass;
   std::vector<char> abuf;
   std::vector<char16_t> wbuf;
 };
@@ -49,11 +50,7 @@ LRESULT CallProcWith(WNDPROC proc, bool procAnsi, HWND hwnd, UINT msg, WPARAM wP
         // The caller wants 8-bit text from a wide procedure.
         c.wbuf.assign(n, 0);
         proc(hwnd, msg, n, reinterpret_cast<LPARAM>(c.wbuf.data()));
-        std::string a = nux::WideToAnsi(std::u16string(c.wbuf.data()));
-        size_t k = std::min(a.size(), n - 1);
-        std::memcpy(reinterpret_cast<char*>(lParam), a.data(), k);
-        reinterpret_cast<char*>(lParam)[k] = 0;
-        return static_cast<LRESULT>(k);
+        return static_cast<LRESULT>(nux::CopyAnsiOut(c.wbuf.data(), reinterpret_cast<LPSTR>(lParam), n));
       } else {
         c.abuf.assign(n * 2 + 1, 0);
         proc(hwnd, msg, n, reinterpret_cast<LPARAM>(c.abuf.data()));
@@ -80,12 +77,8 @@ LRESULT CallProcWith(WNDPROC proc, bool procAnsi, HWND hwnd, UINT msg, WPARAM wP
       if (argsAnsi) {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
         std::memcpy(&c.csw, cs, sizeof(c.csw));
-        c.wideName = Wide(cs->lpszName);
-        c.csw.lpszName = cs->lpszName ? c.wideName.c_str() : nullptr;
-        if (cs->lpszClass && !IS_INTRESOURCE(cs->lpszClass)) {
-          c.wideClass = Wide(cs->lpszClass);
-          c.csw.lpszClass = c.wideClass.c_str();
-        }
+        c.csw.lpszName = c.wideName.emplace(cs->lpszName).get();
+        c.csw.lpszClass = c.wideClass.emplace(cs->lpszClass).get();
         return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(&c.csw));
       } else {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);

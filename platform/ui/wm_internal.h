@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/codepage.h"
 #include "base/types.h"
 #include "gdi/region.h"
 #include "gdi/surface.h"
@@ -112,8 +111,6 @@ std::shared_ptr<WndClass> FindClassAtom(ATOM atom);
 // an atom (MAKEINTATOM) stands for its class's name (empty when no class has it).
 bool SameNoCase(std::u16string_view a, std::u16string_view b);
 std::u16string ClassNameArg(LPCWSTR name);
-// 8-bit text widened (Windows-1252); null gives the empty text.
-inline std::u16string Wide(LPCSTR s) { return s ? nux::AnsiToWide(s) : std::u16string(); }
 
 // Screen position of a window's top-left corner and of its client origin.
 POINT ScreenOrigin(const Window& w);
