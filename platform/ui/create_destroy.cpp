@@ -89,21 +89,26 @@ HWND CreateCommon(DWORD exStyle, const std::u16string& className, const std::u16
       PlaceInZOrder(*w, HWND_TOP);
   }
   HWND hwnd = w->hwnd;
+  // What the creation hook, WM_NCCREATE and WM_CREATE are told of the window, at its size then.
+  auto describe = [&] {
+    CREATESTRUCTW cs{};
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.cy = cy;
+    cs.cx = cx;
+    cs.y = y;
+    cs.x = x;
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = title ? title->c_str() : nullptr;
+    cs.lpszClass = cls->name.c_str();
+    cs.dwExStyle = exStyle;
+    return cs;
+  };
 
   {
-    CREATESTRUCTW hookCs{};
-    hookCs.lpCreateParams = param;
-    hookCs.hInstance = instance;
-    hookCs.hMenu = menu;
-    hookCs.hwndParent = parent;
-    hookCs.cx = cx;
-    hookCs.cy = cy;
-    hookCs.x = x;
-    hookCs.y = y;
-    hookCs.style = static_cast<LONG>(style);
-    hookCs.lpszName = title ? title->c_str() : nullptr;
-    hookCs.lpszClass = cls->name.c_str();
-    hookCs.dwExStyle = exStyle;
+    CREATESTRUCTW hookCs = describe();
     CBT_CREATEWNDW cbt{&hookCs, HWND_TOP};
     if (RunCbt(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) {
       FinishDestroyTree(hwnd);
@@ -129,20 +134,8 @@ HWND CreateCommon(DWORD exStyle, const std::u16string& className, const std::u16
     ResizeSurface(*w);
   }
 
-  CREATESTRUCTW csw{};
+  CREATESTRUCTW csw = describe();
   CREATESTRUCTA csa{};
-  csw.lpCreateParams = param;
-  csw.hInstance = instance;
-  csw.hMenu = menu;
-  csw.hwndParent = parent;
-  csw.cy = cy;
-  csw.cx = cx;
-  csw.y = y;
-  csw.x = x;
-  csw.style = static_cast<LONG>(style);
-  csw.lpszName = title ? title->c_str() : nullptr;
-  csw.lpszClass = cls->name.c_str();
-  csw.dwExStyle = exStyle;
   std::memcpy(&csa, &csw, sizeof(csa));
   csa.lpszName = ansiTitle;
   csa.lpszClass = ansiClass;
