@@ -354,6 +354,12 @@ WideArg::WideArg(LPCSTR text) {
   }
 }
 
+WideArg::WideArg(LPCSTR text, int length) {
+  if (!text) return;
+  wide_ = AnsiToWide(length < 0 ? std::string_view(text) : std::string_view(text, static_cast<size_t>(length)));
+  text_ = true;
+}
+
 size_t CopyAnsiOut(std::u16string_view text, LPSTR buffer, size_t size, bool* whole) {
   const std::string narrow = WideToAnsi(text);
   size_t n = 0;

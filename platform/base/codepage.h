@@ -51,6 +51,10 @@ class WideArg {
   // (LPCTSTR) takes this one path in both.
   explicit WideArg(LPCWSTR text) : pass_(text) {}
   explicit WideArg(std::nullptr_t) {}
+  // A counted text: `length` bytes, or up to its NUL when negative; null stays null. The wide
+  // text has as many characters as the 8-bit text has bytes (the ANSI code page gives one
+  // character a byte), so an A function hands its own length on to its W twin.
+  WideArg(LPCSTR text, int length);
   WideArg(const WideArg&) = delete;
   WideArg& operator=(const WideArg&) = delete;
 

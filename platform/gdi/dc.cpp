@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/codepage.h"
 #include "base/wstr.h"
 #include "gdi/gdi_internal.h"
 
@@ -162,12 +163,6 @@ static bool IsDisplay(const std::u16string& driver, const std::u16string& device
 }
 
 static std::u16string W(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
-static std::u16string A(LPCSTR s) {
-  std::u16string out;
-  if (s)
-    for (; *s; ++s) out.push_back(static_cast<unsigned char>(*s));
-  return out;
-}
 
 HDC CreateCompatibleDC(HDC hdc) {
   if (hdc && !LookupDC(hdc)) return nullptr;
@@ -178,16 +173,15 @@ HDC CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
   if (!IsDisplay(W(driver), W(device))) return nullptr;
   return reinterpret_cast<HDC>(NewDC(DCObj::Kind::Info));
 }
-HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
-  if (!IsDisplay(A(driver), A(device))) return nullptr;
-  return reinterpret_cast<HDC>(NewDC(DCObj::Kind::Info));
+HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* mode) {
+  return CreateICW(nux::WideArg(driver), nux::WideArg(device), nux::WideArg(port), mode);
 }
 // The display has no pixels of its own here: a display DC measures but draws nothing.
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void* mode) {
   return CreateICW(driver, device, port, mode);
 }
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* mode) {
-  return CreateICA(driver, device, port, mode);
+  return CreateDCW(nux::WideArg(driver), nux::WideArg(device), nux::WideArg(port), mode);
 }
 
 BOOL DeleteDC(HDC hdc) {

@@ -357,12 +357,6 @@ int DrawRun(detail::DCObj& dc, FontInstance& f, const LOGFONTW& lf, int x, int b
   return pen - x;
 }
 
-std::u16string FromAnsi(LPCSTR text, int length) {
-  if (!text) return std::u16string();
-  size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-  return nux::AnsiToWide(std::string_view(text, n));
-}
-
 std::u16string FromWide(LPCWSTR text, int length) {
   if (!text) return std::u16string();
   if (length < 0) return std::u16string(text);
@@ -373,13 +367,6 @@ HFONT NewFont(const LOGFONTW& lf) {
   auto* f = new detail::FontObj();
   f->log = lf;
   return reinterpret_cast<HFONT>(detail::Register(f));
-}
-
-void CopyFaceA(LOGFONTW& lf, LPCSTR face) {
-  std::u16string w = FromAnsi(face, -1);
-  size_t n = std::min<size_t>(w.size(), LF_FACESIZE - 1);
-  std::memcpy(lf.lfFaceName, w.data(), n * sizeof(WCHAR));
-  lf.lfFaceName[n] = 0;
 }
 
 void CopyFaceW(LOGFONTW& lf, LPCWSTR face) {
@@ -692,13 +679,14 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* font) {
-  if (!font) return nullptr;
+  if (!font) return CreateFontIndirectW(nullptr);
   LOGFONTW lf{};
   std::memcpy(&lf, font, offsetof(LOGFONTA, lfFaceName));
+  // The face name need not end within its array.
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, font->lfFaceName, LF_FACESIZE);
-  CopyFaceA(lf, face);
-  return NewFont(lf);
+  CopyFaceW(lf, nux::WideArg(face));
+  return CreateFontIndirectW(&lf);
 }
 
 static LOGFONTW MakeLogFont(int height, int width, int escapement, int orientation, int weight,
@@ -733,33 +721,27 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitch, LPCSTR face) {
-  LOGFONTW lf = MakeLogFont(height, width, escapement, orientation, weight, italic, underline, strikeOut,
-                            charSet, outPrecision, clipPrecision, quality, pitch);
-  CopyFaceA(lf, face);
-  return NewFont(lf);
+  return CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                     outPrecision, clipPrecision, quality, pitch, nux::WideArg(face));
 }
 
-BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics) {
+namespace {
+// Both forms measure here: the A form's first, last, default and break characters are bytes.
+template <class CharT>
+BOOL GetMetrics(HDC hdc, TEXTMETRICT<CharT>* metrics) {
   detail::DCObj* dc = detail::LookupDC(hdc);
   if (!dc || !metrics) return FALSE;
   std::lock_guard<std::mutex> lock(FontMutex());
   const LOGFONTW& lf = FontOf(*dc);
   FontInstance& f = InstanceOf(*dc);
   if (!f.ok()) return FALSE;
-  FillMetrics<TEXTMETRICW, WCHAR>(f, lf, metrics);
+  FillMetrics<TEXTMETRICT<CharT>, CharT>(f, lf, metrics);
   return TRUE;
 }
+}  // namespace
 
-BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
-  detail::DCObj* dc = detail::LookupDC(hdc);
-  if (!dc || !metrics) return FALSE;
-  std::lock_guard<std::mutex> lock(FontMutex());
-  const LOGFONTW& lf = FontOf(*dc);
-  FontInstance& f = InstanceOf(*dc);
-  if (!f.ok()) return FALSE;
-  FillMetrics<TEXTMETRICA, BYTE>(f, lf, metrics);
-  return TRUE;
-}
+BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics) { return GetMetrics(hdc, metrics); }
+BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) { return GetMetrics(hdc, metrics); }
 
 int GetTextFaceW(HDC hdc, int count, LPWSTR face) {
   detail::DCObj* dc = detail::LookupDC(hdc);
@@ -778,13 +760,9 @@ int GetTextFaceW(HDC hdc, int count, LPWSTR face) {
 int GetTextFaceA(HDC hdc, int count, LPSTR face) {
   WCHAR wide[LF_FACESIZE + 1];
   if (GetTextFaceW(hdc, LF_FACESIZE + 1, wide) <= 0 && !detail::LookupDC(hdc)) return 0;
-  std::string name = nux::WideToAnsi(std::u16string(wide));
-  if (!face) return static_cast<int>(name.size()) + 1;
+  if (!face) return static_cast<int>(nux::WideToAnsi(wide).size()) + 1;
   if (count <= 0) return 0;
-  int n = std::min<int>(count - 1, static_cast<int>(name.size()));
-  std::memcpy(face, name.data(), n);
-  face[n] = 0;
-  return n;
+  return static_cast<int>(nux::CopyAnsiOut(wide, face, static_cast<size_t>(count)));
 }
 
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, LPSIZE size) {
@@ -793,8 +771,7 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, LPSIZE size) {
 }
 
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, LPSIZE size) {
-  if (length < 0 || (!text && length > 0)) return FALSE;
-  return ExtentImpl(hdc, FromAnsi(text, length), size);
+  return GetTextExtentPoint32W(hdc, nux::WideArg(text, std::max(length, 0)), length, size);
 }
 
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
@@ -804,7 +781,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
 
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
                  const INT* dx) {
-  return ExtTextOutImpl(hdc, x, y, options, rect, FromAnsi(text, static_cast<int>(length)), dx);
+  return ExtTextOutW(hdc, x, y, options, rect, nux::WideArg(text, static_cast<int>(length)), length, dx);
 }
 
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length) {
@@ -813,8 +790,7 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length) {
 }
 
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
-  if (length < 0) return FALSE;
-  return ExtTextOutA(hdc, x, y, 0, nullptr, text, static_cast<UINT>(length), nullptr);
+  return TextOutW(hdc, x, y, nux::WideArg(text, std::max(length, 0)), length);
 }
 
 int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format) {
@@ -823,6 +799,5 @@ int DrawTextW(HDC hdc, LPCWSTR text, int length, LPRECT rect, UINT format) {
 }
 
 int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
-  if (!text) return 0;
-  return DrawTextImpl(hdc, FromAnsi(text, length), rect, format);
+  return DrawTextW(hdc, nux::WideArg(text, length), length, rect, format);
 }

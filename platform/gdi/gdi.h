@@ -273,7 +273,10 @@ typedef struct tagLOGPALETTE {
 #define FF_SWISS 0x20
 #define FF_MODERN 0x30
 
-typedef struct tagLOGFONTW {
+// A font's description in the wide (W) and 8-bit (A) forms: they differ only in the face
+// name's character type.
+template <class Char>
+struct LOGFONTT {
   LONG lfHeight;
   LONG lfWidth;
   LONG lfEscapement;
@@ -287,27 +290,15 @@ typedef struct tagLOGFONTW {
   BYTE lfClipPrecision;
   BYTE lfQuality;
   BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[LF_FACESIZE];
-} LOGFONTW, *LPLOGFONTW;
+  Char lfFaceName[LF_FACESIZE];
+};
+typedef LOGFONTT<WCHAR> LOGFONTW, *LPLOGFONTW;
+typedef LOGFONTT<CHAR> LOGFONTA, *LPLOGFONTA;
 
-typedef struct tagLOGFONTA {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  CHAR lfFaceName[LF_FACESIZE];
-} LOGFONTA, *LPLOGFONTA;
-
-typedef struct tagTEXTMETRICW {
+// A font's measures in the wide (W) and 8-bit (A) forms: the first, last, default and break
+// characters are WCHARs in the one and BYTEs in the other.
+template <class Char>
+struct TEXTMETRICT {
   LONG tmHeight;
   LONG tmAscent;
   LONG tmDescent;
@@ -319,39 +310,18 @@ typedef struct tagTEXTMETRICW {
   LONG tmOverhang;
   LONG tmDigitizedAspectX;
   LONG tmDigitizedAspectY;
-  WCHAR tmFirstChar;
-  WCHAR tmLastChar;
-  WCHAR tmDefaultChar;
-  WCHAR tmBreakChar;
+  Char tmFirstChar;
+  Char tmLastChar;
+  Char tmDefaultChar;
+  Char tmBreakChar;
   BYTE tmItalic;
   BYTE tmUnderlined;
   BYTE tmStruckOut;
   BYTE tmPitchAndFamily;
   BYTE tmCharSet;
-} TEXTMETRICW, *LPTEXTMETRICW;
-
-typedef struct tagTEXTMETRICA {
-  LONG tmHeight;
-  LONG tmAscent;
-  LONG tmDescent;
-  LONG tmInternalLeading;
-  LONG tmExternalLeading;
-  LONG tmAveCharWidth;
-  LONG tmMaxCharWidth;
-  LONG tmWeight;
-  LONG tmOverhang;
-  LONG tmDigitizedAspectX;
-  LONG tmDigitizedAspectY;
-  BYTE tmFirstChar;
-  BYTE tmLastChar;
-  BYTE tmDefaultChar;
-  BYTE tmBreakChar;
-  BYTE tmItalic;
-  BYTE tmUnderlined;
-  BYTE tmStruckOut;
-  BYTE tmPitchAndFamily;
-  BYTE tmCharSet;
-} TEXTMETRICA, *LPTEXTMETRICA;
+};
+typedef TEXTMETRICT<WCHAR> TEXTMETRICW, *LPTEXTMETRICW;
+typedef TEXTMETRICT<BYTE> TEXTMETRICA, *LPTEXTMETRICA;
 
 // ---- DrawText and ExtTextOut ---------------------------------------------------------
 #define DT_TOP 0x00000000

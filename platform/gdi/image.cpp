@@ -557,8 +557,4 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
   return nux::gdi::CreateBitmapFromSurface(s);
 }
 
-HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return LoadBitmapW(instance, reinterpret_cast<LPCWSTR>(name));
-  std::u16string wide = nux::AnsiToWide(name);
-  return LoadBitmapW(instance, wide.c_str());
-}
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) { return LoadBitmapW(instance, nux::WideArg(name)); }

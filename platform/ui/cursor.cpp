@@ -285,11 +285,7 @@ HCURSOR LoadCursorFromFileW(LPCWSTR fileName) {
   }
 }
 
-HCURSOR LoadCursorFromFileA(LPCSTR fileName) {
-  if (!fileName) return LoadCursorFromFileW(nullptr);
-  std::u16string wide = nux::AnsiToWide(fileName);
-  return LoadCursorFromFileW(wide.c_str());
-}
+HCURSOR LoadCursorFromFileA(LPCSTR fileName) { return LoadCursorFromFileW(nux::WideArg(fileName)); }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR cursorName) {
   if (instance != nullptr || !IS_INTRESOURCE(cursorName) ||
@@ -309,11 +305,7 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR cursorName) {
   return h;
 }
 
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
-  if (IS_INTRESOURCE(cursorName)) return LoadCursorW(instance, reinterpret_cast<LPCWSTR>(cursorName));
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
-}
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName) { return LoadCursorW(instance, nux::WideArg(cursorName)); }
 
 BOOL DestroyCursor(HCURSOR cursor) {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -147,21 +147,13 @@ void MoveSizeLoop(HWND hwnd, LRESULT ht, POINT start) {
   Send(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(hwnd);
   bool moved = false;
-  MSG m;
-  for (;;) {
-    if (!GetMessageW(&m, nullptr, 0, 0)) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    if (!IsWindow(hwnd)) return;
+  bool gone = false;  // the window was destroyed while it saw the sizing rectangle
+  const bool alive = RunModalLoop(hwnd, [&](const MSG& m) {
     if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
       int dx = m.pt.x - start.x, dy = m.pt.y - start.y;
       // A press released where it began is a click, not a drag: the window stays as it is
       // (a window smaller than its limits would otherwise jump to them).
-      if (dx == 0 && dy == 0 && !moved) {
-        if (m.message == WM_LBUTTONUP) break;
-        continue;
-      }
+      if (dx == 0 && dy == 0 && !moved) return m.message == WM_LBUTTONUP ? ModalStep::kEnd : ModalStep::kHandled;
       moved = true;
       RECT r = orig;
       if (!sizing) {
@@ -178,7 +170,10 @@ void MoveSizeLoop(HWND hwnd, LRESULT ht, POINT start) {
         TrackLimits(hwnd, w, &minTrack, &maxTrack);
         LimitSizingRect(r, ht, minTrack, maxTrack);
         Send(hwnd, WM_SIZING, static_cast<WPARAM>(ht - HTLEFT + WMSZ_LEFT), reinterpret_cast<LPARAM>(&r));
-        if (!IsWindow(hwnd)) return;
+        if (!IsWindow(hwnd)) {
+          gone = true;
+          return ModalStep::kEnd;
+        }
         LimitSizingRect(r, ht, minTrack, maxTrack);
         // A top edge that the limits push upwards stops at the top of the work area, so the
         // caption stays where the pointer can reach it; the bottom edge gives instead.
@@ -193,17 +188,16 @@ void MoveSizeLoop(HWND hwnd, LRESULT ht, POINT start) {
       }
       SetWindowPos(hwnd, nullptr, r.left - parentOffset.left, r.top - parentOffset.top, r.right - r.left,
                    r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE | (sizing ? 0 : SWP_NOSIZE));
-      if (m.message == WM_LBUTTONUP) break;
-      continue;
+      return m.message == WM_LBUTTONUP ? ModalStep::kEnd : ModalStep::kHandled;
     }
     if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
       SetWindowPos(hwnd, nullptr, orig.left - parentOffset.left, orig.top - parentOffset.top, orig.right - orig.left,
                    orig.bottom - orig.top, SWP_NOZORDER | SWP_NOACTIVATE);
-      break;
+      return ModalStep::kEnd;
     }
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
+    return ModalStep::kDispatch;
+  });
+  if (!alive || gone) return;
   if (GetCapture() == hwnd) ReleaseCapture();
   if (IsWindow(hwnd)) Send(hwnd, WM_EXITSIZEMOVE, 0, 0);
 }

@@ -339,14 +339,36 @@ std::optional<nux::res::DialogTemplate> LoadTemplate(HINSTANCE instance, LPCWSTR
   return nux::res::LoadDialogTemplate(instance, name);
 }
 
-std::u16string NameArg(LPCSTR name, LPCWSTR* out) {
-  if (IS_INTRESOURCE(name)) {
-    *out = reinterpret_cast<LPCWSTR>(name);
-    return {};
+// Both forms create a dialog here; a dialog made by an A function has an A dialog procedure.
+HWND CreateDialogFrom(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM initParam, bool ansi) {
+  auto tpl = LoadTemplate(instance, name);
+  if (!tpl) return nullptr;
+  return CreateFromTemplate(instance, *tpl, parent, proc, initParam, ansi);
+}
+
+// A dialog item's text through the window text calls of the caller's form, so the item's
+// procedure sees WM_SETTEXT and WM_GETTEXT as the caller sent them.
+template <class Char>
+BOOL SetItemText(HWND dialog, int id, const Char* text) {
+  HWND h = GetDlgItem(dialog, id);
+  if (!h) return FALSE;
+  if constexpr (sizeof(Char) == 1)
+    return SetWindowTextA(h, text);
+  else
+    return SetWindowTextW(h, text);
+}
+
+template <class Char>
+UINT GetItemText(HWND dialog, int id, Char* buffer, int maxCount) {
+  HWND h = GetDlgItem(dialog, id);
+  if (!h) {
+    if (buffer && maxCount > 0) buffer[0] = 0;
+    return 0;
   }
-  std::u16string s = nux::AnsiToWide(name);
-  *out = nullptr;
-  return s;
+  if constexpr (sizeof(Char) == 1)
+    return static_cast<UINT>(GetWindowTextA(h, buffer, maxCount));
+  else
+    return static_cast<UINT>(GetWindowTextW(h, buffer, maxCount));
 }
 
 }  // namespace
@@ -355,17 +377,11 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return 
 LRESULT DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return DefDlg(hwnd, msg, wParam, lParam, true); }
 
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM initParam) {
-  auto tpl = LoadTemplate(instance, name);
-  if (!tpl) return nullptr;
-  return CreateFromTemplate(instance, *tpl, parent, proc, initParam, false);
+  return CreateDialogFrom(instance, name, parent, proc, initParam, false);
 }
 
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM initParam) {
-  LPCWSTR id;
-  std::u16string s = NameArg(name, &id);
-  auto tpl = LoadTemplate(instance, id ? id : s.c_str());
-  if (!tpl) return nullptr;
-  return CreateFromTemplate(instance, *tpl, parent, proc, initParam, true);
+  return CreateDialogFrom(instance, nux::WideArg(name), parent, proc, initParam, true);
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM initParam) {
@@ -621,33 +637,11 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   return cur;
 }
 
-BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
-  HWND h = GetDlgItem(dialog, id);
-  return h ? SetWindowTextW(h, text) : FALSE;
-}
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) { return SetItemText(dialog, id, text); }
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) { return SetItemText(dialog, id, text); }
 
-BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
-  HWND h = GetDlgItem(dialog, id);
-  return h ? SetWindowTextA(h, text) : FALSE;
-}
-
-UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int maxCount) {
-  HWND h = GetDlgItem(dialog, id);
-  if (!h) {
-    if (buffer && maxCount > 0) buffer[0] = 0;
-    return 0;
-  }
-  return static_cast<UINT>(GetWindowTextW(h, buffer, maxCount));
-}
-
-UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int maxCount) {
-  HWND h = GetDlgItem(dialog, id);
-  if (!h) {
-    if (buffer && maxCount > 0) buffer[0] = 0;
-    return 0;
-  }
-  return static_cast<UINT>(GetWindowTextA(h, buffer, maxCount));
-}
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int maxCount) { return GetItemText(dialog, id, buffer, maxCount); }
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int maxCount) { return GetItemText(dialog, id, buffer, maxCount); }
 
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
   std::string s = isSigned ? std::to_string(static_cast<int>(value)) : std::to_string(value);

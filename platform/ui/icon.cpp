@@ -160,11 +160,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR iconName) {
   return Register(std::move(obj));
 }
 
-HICON LoadIconA(HINSTANCE instance, LPCSTR iconName) {
-  if (IS_INTRESOURCE(iconName)) return LoadIconW(instance, reinterpret_cast<LPCWSTR>(iconName));
-  std::u16string wide = nux::AnsiToWide(iconName);
-  return LoadIconW(instance, wide.c_str());
-}
+HICON LoadIconA(HINSTANCE instance, LPCSTR iconName) { return LoadIconW(instance, nux::WideArg(iconName)); }
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
   std::vector<uint32_t> pixels;

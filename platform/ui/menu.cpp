@@ -128,7 +128,9 @@ HMENU Build(const std::vector<nux::res::MenuItem>& items, bool popup) {
   return h;
 }
 
-std::u16string WideArg(LPCSTR s) { return s ? nux::AnsiToWide(s) : std::u16string(); }
+// The text argument of AppendMenu, InsertMenu and ModifyMenu is text only for a string item; a
+// bitmap or owner-drawn item's argument is a handle or data, which no A function widens.
+LPCSTR ItemTextA(UINT flags, LPCSTR text) { return (flags & (MF_BITMAP | MF_OWNERDRAW)) ? nullptr : text; }
 
 BOOL Insert(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, const std::u16string* text, bool append) {
   Guard g(g_mutex);
@@ -221,11 +223,7 @@ HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
   return Build(tpl->items, false);
 }
 
-HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return LoadMenuW(instance, reinterpret_cast<LPCWSTR>(name));
-  std::u16string w = WideArg(name);
-  return LoadMenuW(instance, w.c_str());
-}
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) { return LoadMenuW(instance, nux::WideArg(name)); }
 
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text) {
   std::u16string t = (text && !(flags & (MF_BITMAP | MF_OWNERDRAW))) ? std::u16string(text) : std::u16string();
@@ -233,8 +231,7 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text) {
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
-  std::u16string t = (text && !(flags & (MF_BITMAP | MF_OWNERDRAW))) ? WideArg(text) : std::u16string();
-  return Insert(menu, static_cast<UINT>(-1), flags, idOrPopup, &t, true);
+  return AppendMenuW(menu, flags, idOrPopup, nux::WideArg(ItemTextA(flags, text)));
 }
 
 BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCWSTR text) {
@@ -243,8 +240,7 @@ BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCW
 }
 
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
-  std::u16string t = (text && !(flags & (MF_BITMAP | MF_OWNERDRAW))) ? WideArg(text) : std::u16string();
-  return Insert(menu, position, flags, idOrPopup, &t, false);
+  return InsertMenuW(menu, position, flags, idOrPopup, nux::WideArg(ItemTextA(flags, text)));
 }
 
 BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCWSTR text) {
@@ -253,8 +249,7 @@ BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCW
 }
 
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
-  std::u16string t = (text && !(flags & (MF_BITMAP | MF_OWNERDRAW))) ? WideArg(text) : std::u16string();
-  return Modify(menu, position, flags, idOrPopup, &t);
+  return ModifyMenuW(menu, position, flags, idOrPopup, nux::WideArg(ItemTextA(flags, text)));
 }
 
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
@@ -314,30 +309,30 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
   return s;
 }
 
-int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags) {
+namespace {
+// An item's text in the caller's form; without a buffer, its length.
+template <class CH>
+int GetString(HMENU menu, UINT item, CH* buffer, int maxCount, UINT flags,
+              std::basic_string<CH> (*convert)(const std::u16string&)) {
   Guard g(g_mutex);
   Menu* target;
   size_t index;
   if (!Locate(menu, item, flags & MF_BYPOSITION, &target, &index)) return 0;
-  const std::u16string& t = target->items[index].text;
+  std::basic_string<CH> t = convert(target->items[index].text);
   if (!buffer || maxCount <= 0) return static_cast<int>(t.size());
   int n = std::min<int>(static_cast<int>(t.size()), maxCount - 1);
-  std::memcpy(buffer, t.data(), n * 2);
+  std::memcpy(buffer, t.data(), n * sizeof(CH));
   buffer[n] = 0;
   return n;
 }
+}  // namespace
+
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int maxCount, UINT flags) {
+  return GetString<char16_t>(menu, item, buffer, maxCount, flags, Same);
+}
 
 int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags) {
-  Guard g(g_mutex);
-  Menu* target;
-  size_t index;
-  if (!Locate(menu, item, flags & MF_BYPOSITION, &target, &index)) return 0;
-  std::string t = nux::WideToAnsi(target->items[index].text);
-  if (!buffer || maxCount <= 0) return static_cast<int>(t.size());
-  int n = std::min<int>(static_cast<int>(t.size()), maxCount - 1);
-  std::memcpy(buffer, t.data(), n);
-  buffer[n] = 0;
-  return n;
+  return GetString<char>(menu, item, buffer, maxCount, flags, ToAnsi);
 }
 
 BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info) {

@@ -16,7 +16,10 @@
 #define MIIM_BITMAP 0x00000080
 #define MIIM_FTYPE 0x00000100
 
-typedef struct tagMENUITEMINFOW {
+// A menu item as GetMenuItemInfo, SetMenuItemInfo and InsertMenuItem see it, in the wide (W)
+// and 8-bit (A) forms: they differ only in the character type of the item's text.
+template <class Char>
+struct MENUITEMINFOT {
   UINT cbSize;
   UINT fMask;
   UINT fType;
@@ -26,26 +29,13 @@ typedef struct tagMENUITEMINFOW {
   HBITMAP hbmpChecked;
   HBITMAP hbmpUnchecked;
   ULONG_PTR dwItemData;
-  LPWSTR dwTypeData;
+  Char* dwTypeData;
   UINT cch;
   HBITMAP hbmpItem;
-} MENUITEMINFOW, *LPMENUITEMINFOW;
+};
+typedef MENUITEMINFOT<WCHAR> MENUITEMINFOW, *LPMENUITEMINFOW;
+typedef MENUITEMINFOT<CHAR> MENUITEMINFOA, *LPMENUITEMINFOA;
 typedef const MENUITEMINFOW* LPCMENUITEMINFOW;
-
-typedef struct tagMENUITEMINFOA {
-  UINT cbSize;
-  UINT fMask;
-  UINT fType;
-  UINT fState;
-  UINT wID;
-  HMENU hSubMenu;
-  HBITMAP hbmpChecked;
-  HBITMAP hbmpUnchecked;
-  ULONG_PTR dwItemData;
-  LPSTR dwTypeData;
-  UINT cch;
-  HBITMAP hbmpItem;
-} MENUITEMINFOA, *LPMENUITEMINFOA;
 typedef const MENUITEMINFOA* LPCMENUITEMINFOA;
 
 HMENU CreateMenu();

@@ -679,11 +679,7 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
   return id;
 }
 
-UINT RegisterWindowMessageA(LPCSTR name) {
-  if (!name) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  std::u16string w = nux::AnsiToWide(name);
-  return RegisterWindowMessageW(w.c_str());
-}
+UINT RegisterWindowMessageA(LPCSTR name) { return RegisterWindowMessageW(nux::WideArg(name)); }
 
 // ---- timers --------------------------------------------------------------------------------
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {

@@ -285,8 +285,6 @@ int Show(HWND owner, const std::u16string& text, const std::u16string& caption, 
   return answer;
 }
 
-std::u16string Wide(LPCSTR s) { return s ? nux::AnsiToWide(s) : std::u16string(); }
-
 }  // namespace
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
@@ -294,7 +292,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  return Show(owner, Wide(text), caption ? Wide(caption) : u"Fehler", type);
+  return MessageBoxW(owner, nux::WideArg(text), nux::WideArg(caption), type);
 }
 
 int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD) { return MessageBoxW(owner, text, caption, type); }

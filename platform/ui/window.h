@@ -42,7 +42,10 @@ typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
 #define CS_GLOBALCLASS 0x4000
 #define CS_DROPSHADOW 0x00020000
 
-typedef struct tagWNDCLASSW {
+// A window class as RegisterClass and RegisterClassEx take it, in the wide (W) and 8-bit (A)
+// forms: the two differ only in the character type of the names.
+template <class Char>
+struct WNDCLASST {
   UINT style;
   WNDPROC lpfnWndProc;
   int cbClsExtra;
@@ -51,24 +54,14 @@ typedef struct tagWNDCLASSW {
   HICON hIcon;
   HCURSOR hCursor;
   HBRUSH hbrBackground;
-  LPCWSTR lpszMenuName;
-  LPCWSTR lpszClassName;
-} WNDCLASSW, *LPWNDCLASSW;
+  const Char* lpszMenuName;
+  const Char* lpszClassName;
+};
+typedef WNDCLASST<WCHAR> WNDCLASSW, *LPWNDCLASSW;
+typedef WNDCLASST<CHAR> WNDCLASSA, *LPWNDCLASSA;
 
-typedef struct tagWNDCLASSA {
-  UINT style;
-  WNDPROC lpfnWndProc;
-  int cbClsExtra;
-  int cbWndExtra;
-  HINSTANCE hInstance;
-  HICON hIcon;
-  HCURSOR hCursor;
-  HBRUSH hbrBackground;
-  LPCSTR lpszMenuName;
-  LPCSTR lpszClassName;
-} WNDCLASSA, *LPWNDCLASSA;
-
-typedef struct tagWNDCLASSEXW {
+template <class Char>
+struct WNDCLASSEXT {
   UINT cbSize;
   UINT style;
   WNDPROC lpfnWndProc;
@@ -78,25 +71,12 @@ typedef struct tagWNDCLASSEXW {
   HICON hIcon;
   HCURSOR hCursor;
   HBRUSH hbrBackground;
-  LPCWSTR lpszMenuName;
-  LPCWSTR lpszClassName;
+  const Char* lpszMenuName;
+  const Char* lpszClassName;
   HICON hIconSm;
-} WNDCLASSEXW;
-
-typedef struct tagWNDCLASSEXA {
-  UINT cbSize;
-  UINT style;
-  WNDPROC lpfnWndProc;
-  int cbClsExtra;
-  int cbWndExtra;
-  HINSTANCE hInstance;
-  HICON hIcon;
-  HCURSOR hCursor;
-  HBRUSH hbrBackground;
-  LPCSTR lpszMenuName;
-  LPCSTR lpszClassName;
-  HICON hIconSm;
-} WNDCLASSEXA;
+};
+typedef WNDCLASSEXT<WCHAR> WNDCLASSEXW;
+typedef WNDCLASSEXT<CHAR> WNDCLASSEXA;
 
 // ---- styles --------------------------------------------------------------------------
 #define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
@@ -309,7 +289,9 @@ typedef struct tagMSG {
   POINT pt;
 } MSG, *LPMSG;
 
-typedef struct tagCREATESTRUCTW {
+// What WM_NCCREATE and WM_CREATE carry, in the wide (W) and 8-bit (A) forms.
+template <class Char>
+struct CREATESTRUCTT {
   LPVOID lpCreateParams;
   HINSTANCE hInstance;
   HMENU hMenu;
@@ -319,25 +301,12 @@ typedef struct tagCREATESTRUCTW {
   int y;
   int x;
   LONG style;
-  LPCWSTR lpszName;
-  LPCWSTR lpszClass;
+  const Char* lpszName;
+  const Char* lpszClass;
   DWORD dwExStyle;
-} CREATESTRUCTW, *LPCREATESTRUCTW;
-
-typedef struct tagCREATESTRUCTA {
-  LPVOID lpCreateParams;
-  HINSTANCE hInstance;
-  HMENU hMenu;
-  HWND hwndParent;
-  int cy;
-  int cx;
-  int y;
-  int x;
-  LONG style;
-  LPCSTR lpszName;
-  LPCSTR lpszClass;
-  DWORD dwExStyle;
-} CREATESTRUCTA, *LPCREATESTRUCTA;
+};
+typedef CREATESTRUCTT<WCHAR> CREATESTRUCTW, *LPCREATESTRUCTW;
+typedef CREATESTRUCTT<CHAR> CREATESTRUCTA, *LPCREATESTRUCTA;
 
 typedef struct tagWINDOWPOS {
   HWND hwnd;

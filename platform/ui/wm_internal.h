@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/types.h"
@@ -95,12 +96,21 @@ using WindowPtr = std::shared_ptr<Window>;
 std::recursive_mutex& Mutex();
 using Lock = std::unique_lock<std::recursive_mutex>;
 
+// This process's windows by handle (handles.cpp; the caller holds the lock). EnterWindow gives
+// a new window its handle and enters it in the table.
+std::unordered_map<HWND, WindowPtr>& WindowTable();
+void EnterWindow(const WindowPtr& w);
+
 // Lookups (the caller holds the lock or accepts a snapshot).
 WindowPtr Find(HWND hwnd);
 std::vector<HWND>& TopLevel();  // z-order, topmost first
 std::vector<HWND> AllWindows();
 std::shared_ptr<WndClass> FindClass(std::u16string_view name);
 std::shared_ptr<WndClass> FindClassAtom(ATOM atom);
+// Class names and titles are compared without regard to ASCII case; a class argument that is
+// an atom (MAKEINTATOM) stands for its class's name (empty when no class has it).
+bool SameNoCase(std::u16string_view a, std::u16string_view b);
+std::u16string ClassNameArg(LPCWSTR name);
 
 // Screen position of a window's top-left corner and of its client origin.
 POINT ScreenOrigin(const Window& w);
@@ -188,9 +198,26 @@ void WindowGoingAway(HWND hwnd, bool destroyed);
 void ActivateWindow(HWND hwnd, bool mouse);
 POINT CurrentCursorPos();
 
-// ---- non-client model (window.cpp) ----
+// ---- non-client model (nonclient.cpp) ----
 RECT NcInsets(DWORD style, DWORD exStyle, bool menu);
 LRESULT DefNcHitTest(const Window& w, POINT screen);
+// Asks the window for its client rectangle for a window rectangle (parent coordinates) and
+// keeps it relative to the window's corner; `pos` given: as SetWindowPos asks it.
+void CalcClient(const WindowPtr& w, const RECT& windowRect, WINDOWPOS* pos);
+
+// ---- the order of windows (zorder.cpp; the caller holds the lock) ----
+// The list a window stands in among its siblings (its parent's children, or the top-level
+// windows); null when its parent is gone.
+std::vector<HWND>* SiblingList(const Window& w);
+void RemoveFromList(std::vector<HWND>& v, HWND h);
+// Inserts a window into its sibling list at the place `after` names (HWND_TOP, HWND_BOTTOM,
+// HWND_TOPMOST, HWND_NOTOPMOST or a sibling).
+void PlaceInZOrder(Window& w, HWND after);
+void KeepOwnedAbove(HWND owner);
+
+// ---- CBT hooks (hook.cpp) ----
+// Runs the thread's CBT hooks, newest first; a non-zero answer to HCBT_CREATEWND stops the creation.
+LRESULT RunCbt(int code, WPARAM wParam, LPARAM lParam);
 
 // Whether a registered class's procedure is an A procedure; *known false when no class has it.
 bool ClassProcIsAnsi(WNDPROC proc, bool* known);
@@ -220,7 +247,22 @@ void PaintWindowScrollBars(HWND hwnd, HDC windowDC);
 void TrackWindowScrollBar(HWND hwnd, int bar, POINT screen);
 void ForgetWindowScrollBars(HWND hwnd);
 
-// ---- where top-level windows keep their pixels (window.cpp) ----
+// ---- the modal loop of a pointer drag (modal.cpp) ----
+// What the drag does with a message it is shown: dispatch it as usual (translated), nothing
+// more (it handled the message), or end the loop.
+enum class ModalStep { kDispatch, kHandled, kEnd };
+// Takes the thread's messages, each shown to `step` first, until `step` ends the loop or WM_QUIT
+// comes (posted again for the loop outside). Returns false when `hwnd` was destroyed meanwhile:
+// the caller then touches it no more.
+bool RunModalLoop(HWND hwnd, const std::function<ModalStep(const MSG&)>& step);
+
+// ---- where top-level windows keep their pixels (window_surface.cpp) ----
+// Sizes a top-level window's surface to its rectangle (children draw into their root's).
+void ResizeSurface(Window& w);
+// Invalidates what a change of a window's place, size or visibility uncovered in its parent
+// and, where it needs it, the window itself.
+void RepaintAfterChange(const WindowPtr& w, const RECT& oldRect, bool wasVisible, UINT flags, bool moved,
+                        bool sized);
 // From now on, a top-level window's surface takes its memory from `maker` (count of pixels;
 // null where it has none, and the heap is used), or from the heap again when null. A display
 // that reads the windows' pixels where they lie sets it; a surface made before keeps its

@@ -65,6 +65,22 @@ TEST(Text, ExtentsAreAdditiveAndBoldIsWider) {
   GetTextExtentPoint32A(c.dc, "Gr\xfc\xdf" "e", 5, &ansi);
   GetTextExtentPoint32W(c.dc, u"Grüße", 5, &wide);
   EXPECT_EQ(ansi.cx, wide.cx);
+  EXPECT_FALSE(GetTextExtentPoint32A(c.dc, "x", -1, &ansi));
+  EXPECT_FALSE(GetTextExtentPoint32A(c.dc, nullptr, 1, &ansi));
+  EXPECT_EQ(DrawTextA(c.dc, nullptr, -1, nullptr, DT_CALCRECT), 0);
+  // The 8-bit face name: a long one cut to the face name's room, and read back the same way.
+  HFONT named = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial Fa\xe7" "e Name Longer Than Its Room");
+  HGDIOBJ before = SelectObject(c.dc, named);
+  char face[64] = "untouched";
+  EXPECT_EQ(GetTextFaceA(c.dc, 0, face), 0);
+  EXPECT_STREQ(face, "untouched");
+  EXPECT_EQ(GetTextFaceA(c.dc, 0, nullptr), 32);
+  EXPECT_EQ(GetTextFaceA(c.dc, 64, face), 31);
+  EXPECT_STREQ(face, "Arial Fa\xe7" "e Name Longer Than Its");
+  EXPECT_EQ(GetTextFaceA(c.dc, 6, face), 5);
+  EXPECT_STREQ(face, "Arial");
+  SelectObject(c.dc, before);
+  DeleteObject(named);
   SelectObject(c.dc, bold);
   SIZE boldSize;
   GetTextExtentPoint32W(c.dc, u"Hello world", 11, &boldSize);

@@ -39,6 +39,14 @@ TEST_F(System, MenusHoldItemsAndSubmenus) {
   EXPECT_EQ(mi.fType & MFT_SEPARATOR, static_cast<UINT>(MFT_SEPARATOR));
   mi.cch = 256;
   EXPECT_FALSE(GetMenuItemInfoA(m, 4, TRUE, &mi));
+  // The 8-bit item text: its length without a buffer, else truncated and terminated.
+  EXPECT_EQ(GetMenuStringA(m, 101, nullptr, 0, MF_BYCOMMAND), 7);
+  EXPECT_EQ(GetMenuStringA(m, 1, text, 3, MF_BYPOSITION), 2);
+  EXPECT_STREQ(text, "&\xd6");
+  EXPECT_EQ(GetMenuStringA(m, 999, text, 3, MF_BYCOMMAND), 0);
+  // A bitmap item's argument is a handle, never read as text.
+  EXPECT_TRUE(ModifyMenuA(m, 101, MF_BYCOMMAND | MF_BITMAP, 101, reinterpret_cast<LPCSTR>(uintptr_t{0x12345678})));
+  EXPECT_EQ(GetMenuStringA(m, 101, nullptr, 0, MF_BYCOMMAND), 0);
   // By command the submenus are searched too.
   EXPECT_EQ(GetMenuState(m, 201, MF_BYCOMMAND), 0u);
   EXPECT_EQ(GetMenuState(m, 100, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));

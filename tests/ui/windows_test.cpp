@@ -276,6 +276,55 @@ TEST_F(Windows, TextIsConvertedForAnsiProcedures) {
   EXPECT_EQ(GetWindowTextLengthW(h), 4);
 }
 
+// The 8-bit class and window calls reach the wide ones: names in Windows-1252, a class atom or
+// a null name passed as it came, and class names copied back truncated and terminated.
+std::string g_createdName;
+LRESULT AnsiCreateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_CREATE) g_createdName = reinterpret_cast<const CREATESTRUCTA*>(l)->lpszName;
+  return DefWindowProcA(h, m, w, l);
+}
+
+TEST_F(Windows, AnsiClassAndWindowCallsReachTheWideOnes) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = AnsiCreateProc;
+  wc.lpszClassName = "Kl\xe4sse";
+  wc.lpszMenuName = reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(7));
+  ATOM a = RegisterClassA(&wc);
+  ASSERT_NE(a, 0);
+  HWND h = CreateWindowExA(0, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(a)), "Gr\xfc\xdf", WS_POPUP, 0, 0, 10,
+                           10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(g_createdName, "Gr\xfc\xdf");  // the A procedure gets the caller's own text
+  char16_t wide[16];
+  GetClassNameW(h, wide, 16);
+  EXPECT_EQ(std::u16string(wide), u"Kl\u00e4sse");
+  struct {
+    int size;
+    int result;
+    const char* text;
+  } rows[] = {{16, 6, "Kl\xe4sse"}, {4, 3, "Kl\xe4"}, {1, 0, ""}, {0, 0, "untouched"}};
+  for (const auto& row : rows) {
+    char buffer[16] = "untouched";
+    EXPECT_EQ(GetClassNameA(h, buffer, row.size), row.result) << row.size;
+    EXPECT_STREQ(buffer, row.text) << row.size;
+  }
+  char buffer[16] = "untouched";
+  EXPECT_EQ(GetClassNameA(reinterpret_cast<HWND>(0x7777), buffer, 16), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_STREQ(buffer, "untouched");
+  EXPECT_EQ(FindWindowA("KL\xe4SSE", "gr\xfc\xdf"), h);
+  EXPECT_EQ(FindWindowExA(nullptr, nullptr, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(a)), nullptr), h);
+  WNDCLASSA info{};
+  const char* asked = "kl\xe4sse";
+  ASSERT_TRUE(GetClassInfoA(nullptr, asked, &info));
+  EXPECT_EQ(info.lpszClassName, asked);
+  EXPECT_EQ(info.lpfnWndProc, &AnsiCreateProc);
+  EXPECT_FALSE(UnregisterClassA(nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+  DestroyWindow(h);
+  EXPECT_TRUE(UnregisterClassA("KL\xe4SSE", nullptr));
+}
+
 TEST_F(Windows, WindowFromPointSkipsTransparentAndHiddenWindows) {
   HWND top = Top(0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
   HWND c = Child(top, 1, 10, 10, 50, 50);
