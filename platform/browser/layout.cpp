@@ -8,6 +8,7 @@
 #include <litehtml/el_text.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "base/codepage.h"
@@ -26,6 +29,7 @@
 #include "browser/url.h"
 #include "fs/path.h"
 #include "gdi/image.h"
+#include "ui/pending.h"
 #include "ui/sysparams.h"
 #include "ui/window.h"
 
@@ -343,6 +347,40 @@ class PageLayout::Impl final : public litehtml::document_container {
     if (page_) IndexText();
   }
 
+  // A container for the whole page's layout by a worker: this one's markup, begun for
+  // `media`. The worker calls LayOutWhole, the window's thread Finish after it.
+  std::unique_ptr<Impl> ForWhole(const LayoutMedia& media) {
+    Serialised();
+    auto whole = std::make_unique<Impl>(doc_);
+    whole->serialised_ = serialised_;
+    whole->html_ = html_;
+    whole->cuts_ = cuts_;
+    whole->bodyEnd_ = bodyEnd_;
+    whole->elements_ = elements_;
+    whole->textNodes_ = textNodes_;
+    whole->reachesBack_ = reachesBack_;
+    whole->pullsUp_ = pullsUp_;
+    whole->paintByBlocks_ = paintByBlocks_;
+    whole->Begin(media, false);
+    return whole;
+  }
+
+  // The markup parsed and laid out (on the worker: the document model is not touched).
+  void LayOutWhole() {
+    Parse(html_.c_str());
+    RenderPage(media_);
+  }
+
+  // The worker's layout mapped onto the document (on the window's thread, the document as it
+  // was when the worker began).
+  void Finish() {
+    Map();
+    if (page_) IndexText();
+    Place();
+  }
+
+  COLORREF canvas() const { return canvas_; }
+
   // Only the body's first blocks, enough to cover the page down to `bottom`, when the page is
   // long; the markup is kept for the whole page's layout after. False when the page is to be
   // laid out whole (short, positioned blocks, or the view reaches too far down).
@@ -374,10 +412,22 @@ class PageLayout::Impl final : public litehtml::document_container {
   }
 
   void Render(const LayoutMedia& media) {
+    RenderPage(media);
+    Place();
+  }
+
+  // litehtml's layout of the page for the media's width. Touches nothing of the document
+  // model: a worker may run it.
+  void RenderPage(const LayoutMedia& media) {
     media_.width = media.width;
     media_.height = media.height;
+    if (page_) page_->render(std::max(1, media.width));
+  }
+
+  // Where the laid-out text pieces stand, and how far the body's blocks reach (for painting
+  // only the blocks on view). Reads the document model: on the window's thread.
+  void Place() {
     if (!page_) return;
-    page_->render(std::max(1, media.width));
     for (size_t i = 0; i < boxes_.size(); ++i) {
       litehtml::position p = pieces_[i]->get_placement();
       boxes_[i].box = RECT{p.x, p.y, p.x + p.width, p.y + p.height};
@@ -848,7 +898,7 @@ class PageLayout::Impl final : public litehtml::document_container {
 
   void set_caption(const litehtml::tchar_t*) override {}
   void set_base_url(const litehtml::tchar_t* base_url) override {
-    if (base_url && *base_url) base_ = ResolveUrl(doc_->url(), nux::FromUtf8(base_url));
+    if (base_url && *base_url) base_ = ResolveUrl(url_, nux::FromUtf8(base_url));
   }
   void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
   void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
@@ -935,6 +985,13 @@ class PageLayout::Impl final : public litehtml::document_container {
 
   // litehtml's document of the markup, mapped onto ours.
   void Create(const LayoutMedia& media, const char* html, bool partial) {
+    Begin(media, partial);
+    Parse(html);
+    Map();
+  }
+
+  // The state of a new layout cleared; what the container needs of the document taken now.
+  void Begin(const LayoutMedia& media, bool partial) {
     media_ = media;
     page_.reset();
     boxes_.clear();
@@ -948,8 +1005,15 @@ class PageLayout::Impl final : public litehtml::document_container {
     sheetPullsUp_ = false;
     partial_ = partial;
     firstBottom_ = 0;
-    base_ = doc_->url();
-    page_ = litehtml::document::createFromUTF8(html, this, &Context());
+    url_ = base_ = doc_->url();
+  }
+
+  // litehtml's document of the markup. Touches nothing of the document model: a worker may
+  // run it.
+  void Parse(const char* html) { page_ = litehtml::document::createFromUTF8(html, this, &Context()); }
+
+  // litehtml's tree mapped onto ours, and the canvas's colour.
+  void Map() {
     if (!page_) return;
     MapTree();
     // The canvas takes the root's background, or the body's when the root has none.
@@ -1235,7 +1299,8 @@ class PageLayout::Impl final : public litehtml::document_container {
   POINT view_{0, 0};  // where the view's top left corner is in it
   bool paintByBlocks_ = true;
   std::vector<int> clips_;
-  std::u16string base_;
+  std::u16string url_;   // the document's address, as the layout began
+  std::u16string base_;  // the address the page's own addresses are resolved against
   COLORREF canvas_ = RGB(255, 255, 255);
   bool anyPositioned_ = false;  // an element of the page is positioned
   bool reachesBack_ = false;      // what follows in the markup may change what stands before it
@@ -1267,8 +1332,93 @@ class PageLayout::Impl final : public litehtml::document_container {
   static constexpr int kMissingPictureSize = 16;
 };
 
+// A worker thread laying a page out whole, and what it was begun for.
+struct PageLayout::Rest {
+  std::unique_ptr<Impl> impl;
+  uint64_t version = 0;
+  LayoutMedia media;
+  std::thread thread;
+  std::atomic<bool> done{false};
+  std::atomic<bool> unwanted{false};  // the worker frees its layout itself
+  std::atomic<bool> failed{false};    // the worker could not lay the page out
+
+  ~Rest() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
 PageLayout::PageLayout(Document* doc) : doc_(doc), impl_(std::make_unique<Impl>(doc)) {}
-PageLayout::~PageLayout() = default;
+
+PageLayout::~PageLayout() {
+  if (rest_) Retire();
+  retired_.clear();  // each waits for its worker to end
+}
+
+static bool SameMedia(const LayoutMedia& a, const LayoutMedia& b) {
+  return a.width == b.width && a.height == b.height && a.zoom == b.zoom && a.print == b.print;
+}
+
+bool PageLayout::RestFits() const {
+  return rest_ && !rest_->failed.load(std::memory_order_acquire) && rest_->version == doc_->version() && laidOut_ == doc_->version() &&
+         SameMedia(rest_->media, media_);
+}
+
+bool PageLayout::resting() const { return RestFits() && !rest_->done.load(std::memory_order_acquire); }
+
+void PageLayout::Retire() {
+  if (!rest_) return;
+  rest_->unwanted.store(true, std::memory_order_release);
+  retired_.push_back(std::move(rest_));
+  // Those that have ended go now (their layouts freed by their own threads).
+  std::erase_if(retired_, [](const std::unique_ptr<Rest>& r) { return r->done.load(std::memory_order_acquire); });
+}
+
+bool PageLayout::StartRest(HWND window, UINT message) {
+  if (!window || !partial()) return false;
+  if (rest_ && RestFits()) return true;
+  Retire();
+  auto rest = std::make_unique<Rest>();
+  rest->version = laidOut_;
+  rest->media = media_;
+  rest->impl = impl_->ForWhole(media_);
+  Rest* r = rest.get();
+  nux::ui::BeginPendingWork();
+  try {
+    r->thread = std::thread([r, window, message] {
+      try {
+        r->impl->LayOutWhole();
+      } catch (...) {
+        r->failed.store(true, std::memory_order_release);  // the window's thread lays it out itself
+      }
+      // A layout nobody wants any more is freed here, not on the window's thread.
+      if (r->unwanted.load(std::memory_order_acquire)) r->impl.reset();
+      r->done.store(true, std::memory_order_release);
+      PostMessageW(window, message, 0, 0);
+      nux::ui::EndPendingWork();
+    });
+  } catch (const std::system_error&) {
+    nux::ui::EndPendingWork();
+    return false;  // no thread to be had: the rest is laid out on the window's thread
+  }
+  rest_ = std::move(rest);
+  return true;
+}
+
+bool PageLayout::FinishRest(bool wait) {
+  if (!rest_) return valid();
+  if (!RestFits()) {
+    Retire();
+    return valid();
+  }
+  if (!wait && !rest_->done.load(std::memory_order_acquire)) return false;
+  rest_->thread.join();
+  std::unique_ptr<Rest> rest = std::move(rest_);
+  if (rest->failed.load(std::memory_order_acquire) || !rest->impl) return false;
+  rest->impl->Finish();
+  std::swap(impl_, rest->impl);  // the first part goes with `rest`
+  ++layouts_;
+  return impl_->ready();
+}
 
 bool PageLayout::valid() const { return drawable() && !impl_->partial(); }
 
@@ -1284,6 +1434,9 @@ long PageLayout::firstPartBottom() const { return partial() ? impl_->firstBottom
 
 bool PageLayout::Update(const LayoutMedia& media) {
   if (!doc_->documentElement()) return false;
+  // A worker laying out this page for these media: its layout, once it has ended.
+  if (rest_ && RestFits() && SameMedia(media, media_) && FinishRest(true)) return impl_->ready();
+  if (rest_) Retire();
   const bool rebuild = laidOut_ != doc_->version() || media.zoom != media_.zoom || media.print != media_.print ||
                        !impl_->ready() || impl_->partial();
   if (rebuild) impl_->Build(media);
@@ -1301,6 +1454,8 @@ bool PageLayout::UpdateFirst(const LayoutMedia& media, long bottom) {
   const bool same = laidOut_ == doc_->version() && media.width == media_.width && media.height == media_.height &&
                     media.zoom == media_.zoom && media.print == media_.print && impl_->ready();
   if (same && (!impl_->partial() || impl_->firstBottom() >= bottom)) return true;
+  // The rest is on its way: a paint shows what the first part has meanwhile.
+  if (same && RestFits()) return true;
   if (!media.print && impl_->BuildFirst(media, bottom)) {
     ++layouts_;
     media_ = media;
@@ -1323,9 +1478,20 @@ int PageLayout::contentHeight() const {
 void PageLayout::Paint(HDC dc, int x, int y, long scrollX, long scrollY, const RECT& clip, bool selection) {
   // A first part paints what lies above its bottom; below it, or with a selection to show,
   // the page is laid out whole first.
-  const bool first = partial() && scrollY + (clip.bottom - y) <= impl_->firstBottom() &&
+  const bool first = partial() && (scrollY + (clip.bottom - y) <= impl_->firstBottom() || RestFits()) &&
                      !(selection && doc_->HasSelection());
   if (!valid() && !first) Update(media_);
+  if (partial()) {
+    // While a worker lays out the rest, the rows below the first part show the canvas.
+    const long below = long(y) + impl_->firstBottom() - scrollY;
+    if (below < clip.bottom) {
+      const RECT lower{clip.left, LONG(std::max<long>(clip.top, below)), clip.right, clip.bottom};
+      FillSolid(dc, lower.left, lower.top, lower.right, lower.bottom, impl_->canvas());
+      if (lower.top <= clip.top) return;
+      impl_->Paint(dc, x, y, scrollX, scrollY, RECT{clip.left, clip.top, clip.right, lower.top}, selection);
+      return;
+    }
+  }
   impl_->Paint(dc, x, y, scrollX, scrollY, clip, selection);
 }
 

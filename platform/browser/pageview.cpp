@@ -67,7 +67,11 @@ PageLayout* PageView::Laid(bool forPaint) {
   const bool first = forPaint && doc_ && m.height > 0 && !doc_->HasSelection();
   if (!(first ? layout_->UpdateFirst(m, doc_->scrollY() + m.height) : layout_->Update(m))) return layout_.get();
   if (!layout_->valid()) {
-    if (window_ && !restPosted_) restPosted_ = PostMessageW(window_, kLayoutRestMessage, 0, 0) != FALSE;
+    // The rest is laid out on a worker, which posts the message when it has ended (or, where
+    // no worker can be had, here when the message comes).
+    if (window_ && !restPosted_)
+      restPosted_ = layout_->StartRest(window_, kLayoutRestMessage) ||
+                    PostMessageW(window_, kLayoutRestMessage, 0, 0) != FALSE;
     return layout_.get();
   }
   if (m.height > 0 && doc_) {
@@ -252,7 +256,11 @@ bool PageView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
       // and the view is painted again from the whole layout.
       restPosted_ = false;
       if (layout_ && layout_->partial()) {
-        layout();
+        if (layout_->resting()) {
+          restPosted_ = true;  // its worker posts the message again when it has ended
+          return true;
+        }
+        layout();  // the worker's layout taken, or the rest laid out here
         InvalidateRect(window_, nullptr, FALSE);
       }
       return true;
