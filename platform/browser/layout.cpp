@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
+#include <condition_variable>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -344,7 +346,10 @@ class PageLayout::Impl final : public litehtml::document_container {
   void Build(const LayoutMedia& media) {
     Serialised();
     Create(media, html_.c_str(), false);
-    if (page_) IndexText();
+    if (page_) {
+      CollectSegments();
+      IndexText();
+    }
   }
 
   // A container for the whole page's layout by a worker: this one's markup, begun for
@@ -361,20 +366,21 @@ class PageLayout::Impl final : public litehtml::document_container {
     whole->reachesBack_ = reachesBack_;
     whole->pullsUp_ = pullsUp_;
     whole->paintByBlocks_ = paintByBlocks_;
+    whole->textCopies_.reserve(textNodes_.size());
+    for (const Node* n : textNodes_) whole->textCopies_.push_back(n->data());
+    whole->CollectSegments();
     whole->Begin(media, false);
     return whole;
   }
 
-  // The markup parsed and laid out (on the worker: the document model is not touched).
+  // The markup parsed, laid out and mapped onto the document by what was taken of it (on the
+  // worker: the document model is not touched).
   void LayOutWhole() {
     Parse(html_.c_str());
     RenderPage(media_);
-  }
-
-  // The worker's layout mapped onto the document (on the window's thread, the document as it
-  // was when the worker began).
-  void Finish() {
     Map();
+    textCopies_.clear();
+    textCopies_.shrink_to_fit();
     if (page_) IndexText();
     Place();
   }
@@ -440,7 +446,7 @@ class PageLayout::Impl final : public litehtml::document_container {
     ownReach_.clear();
     rise_.clear();
     ownRise_.clear();
-    if (auto it = lhOf_.find(doc_->body()); it != lhOf_.end()) {
+    if (auto it = lhOf_.find(body_); it != lhOf_.end()) {
       litehtml::element* body = it->second;
       int lowest = std::numeric_limits<int>::min();
       const size_t count = body->get_children_count();
@@ -1006,6 +1012,8 @@ class PageLayout::Impl final : public litehtml::document_container {
     partial_ = partial;
     firstBottom_ = 0;
     url_ = base_ = doc_->url();
+    root_ = doc_->documentElement();
+    body_ = doc_->body();
   }
 
   // litehtml's document of the markup. Touches nothing of the document model: a worker may
@@ -1018,7 +1026,7 @@ class PageLayout::Impl final : public litehtml::document_container {
     MapTree();
     // The canvas takes the root's background, or the body's when the root has none.
     canvas_ = RGB(255, 255, 255);
-    for (const Element* e : {static_cast<const Element*>(doc_->documentElement()), static_cast<const Element*>(doc_->body())}) {
+    for (const Element* e : {root_, body_}) {
       auto it = lhOf_.find(e);
       const litehtml::background* bg = it == lhOf_.end() ? nullptr : it->second->get_background(true);
       if (bg && bg->m_color.alpha > 0) {
@@ -1032,7 +1040,7 @@ class PageLayout::Impl final : public litehtml::document_container {
   // on the whole page (what follows a block never moves it; the line boxes of inline content
   // after the last block may still grow).
   long FirstPartBottom() const {
-    auto it = lhOf_.find(doc_->body());
+    auto it = lhOf_.find(body_);
     if (it == lhOf_.end()) return 0;
     litehtml::element* body = it->second;
     const litehtml::position bp = body->get_placement();
@@ -1160,13 +1168,16 @@ class PageLayout::Impl final : public litehtml::document_container {
     return true;
   }
 
+  // The text of a text node in markup order: the copy a worker was given, else the node's own.
+  const std::u16string& TextOf(size_t n) const { return textCopies_.empty() ? textNodes_[n]->data() : textCopies_[n]; }
+
   void MatchPiece(TextBox& box, size_t& node, size_t& offset) {
-    while (node < textNodes_.size() && offset >= textNodes_[node]->data().size()) {
+    while (node < textNodes_.size() && offset >= TextOf(node).size()) {
       ++node;
       offset = 0;
     }
     size_t used = 0;
-    if (node < textNodes_.size() && MatchAt(textNodes_[node]->data(), offset, box.text, used)) {
+    if (node < textNodes_.size() && MatchAt(TextOf(node), offset, box.text, used)) {
       box.node = textNodes_[node];
       box.offset = offset;
       offset += used;
@@ -1174,7 +1185,7 @@ class PageLayout::Impl final : public litehtml::document_container {
     }
     // Text the parser moved or dropped: look a few text nodes further on.
     for (size_t n = node + 1; n < textNodes_.size() && n < node + 16; ++n) {
-      if (MatchAt(textNodes_[n]->data(), 0, box.text, used)) {
+      if (MatchAt(TextOf(n), 0, box.text, used)) {
         box.node = textNodes_[n];
         box.offset = 0;
         node = n;
@@ -1184,14 +1195,25 @@ class PageLayout::Impl final : public litehtml::document_container {
     }
   }
 
-  void IndexText() {
-    const TextModel& model = doc_->Text();
-    const auto& segs = model.segments();
+  // The segments of the document's text model that come from text nodes (on the window's
+  // thread: the model is the document's).
+  void CollectSegments() {
+    textSegments_.clear();
+    const auto& segs = doc_->Text().segments();
     for (size_t i = 0; i < segs.size(); ++i)
       if (segs[i].kind != TextModel::Kind::Break && segs[i].node && segs[i].node->IsText())
-        segmentsOf_[segs[i].node].push_back(i);
-    for (auto& [node, list] : segmentsOf_)
-      std::stable_sort(list.begin(), list.end(), [&](size_t a, size_t b) { return segs[a].from < segs[b].from; });
+        textSegments_.push_back(TextSegment{segs[i].node, i, segs[i].from});
+  }
+
+  // Each text node's segments, by where they start in it.
+  void IndexText() {
+    segmentsOf_.clear();
+    // Segments in the model's order, each node's by where it starts in the node.
+    std::stable_sort(textSegments_.begin(), textSegments_.end(),
+                     [](const TextSegment& a, const TextSegment& b) { return a.from < b.from; });
+    for (const TextSegment& t : textSegments_) segmentsOf_[t.node].push_back(t.index);
+    textSegments_.clear();
+    textSegments_.shrink_to_fit();
   }
 
   // ---- measuring -------------------------------------------------------------------------
@@ -1300,6 +1322,8 @@ class PageLayout::Impl final : public litehtml::document_container {
   bool paintByBlocks_ = true;
   std::vector<int> clips_;
   std::u16string url_;   // the document's address, as the layout began
+  const Element* root_ = nullptr;  // the document's root and body, as the layout began (only
+  const Element* body_ = nullptr;  // compared, never read: a worker may hold them)
   std::u16string base_;  // the address the page's own addresses are resolved against
   COLORREF canvas_ = RGB(255, 255, 255);
   bool anyPositioned_ = false;  // an element of the page is positioned
@@ -1326,6 +1350,14 @@ class PageLayout::Impl final : public litehtml::document_container {
   std::unordered_map<const litehtml::element*, Element*> ourOf_;
   std::unordered_map<const Element*, litehtml::element*> lhOf_;
   std::unordered_map<const Node*, std::vector<size_t>> segmentsOf_;
+  // A text model's segment that comes from a text node: which, its index, where it starts.
+  struct TextSegment {
+    const Node* node;
+    size_t index;
+    size_t from;
+  };
+  std::vector<TextSegment> textSegments_;   // gathered for IndexText
+  std::vector<std::u16string> textCopies_;  // a worker's copy of the text nodes' text
   std::unordered_map<std::u16string, Picture> pictures_;
   // The sources of image elements whose picture is missing (drawn as placeholders).
   std::set<std::string> missingImages_;
@@ -1346,6 +1378,42 @@ struct PageLayout::Rest {
     if (thread.joinable()) thread.join();
   }
 };
+
+namespace {
+
+// Workers held by a test before they lay out.
+struct RestGate {
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false;
+};
+
+RestGate& Gate() {
+  static auto* gate = new RestGate();
+  return *gate;
+}
+
+void WaitAtGate(const std::atomic<bool>& unwanted) {
+  RestGate& g = Gate();
+  std::unique_lock<std::mutex> lock(g.m);
+  g.cv.wait(lock, [&] { return !g.held || unwanted.load(std::memory_order_acquire); });
+}
+
+void WakeGate() {
+  RestGate& g = Gate();
+  { std::lock_guard<std::mutex> lock(g.m); }
+  g.cv.notify_all();
+}
+
+}  // namespace
+
+void PageLayout::HoldRests(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(Gate().m);
+    Gate().held = hold;
+  }
+  WakeGate();
+}
 
 PageLayout::PageLayout(Document* doc) : doc_(doc), impl_(std::make_unique<Impl>(doc)) {}
 
@@ -1368,13 +1436,14 @@ bool PageLayout::resting() const { return RestFits() && !rest_->done.load(std::m
 void PageLayout::Retire() {
   if (!rest_) return;
   rest_->unwanted.store(true, std::memory_order_release);
+  WakeGate();
   retired_.push_back(std::move(rest_));
   // Those that have ended go now (their layouts freed by their own threads).
   std::erase_if(retired_, [](const std::unique_ptr<Rest>& r) { return r->done.load(std::memory_order_acquire); });
 }
 
 bool PageLayout::StartRest(HWND window, UINT message) {
-  if (!window || !partial()) return false;
+  if (!window || !partial() || noRestFor_ == laidOut_) return false;
   if (rest_ && RestFits()) return true;
   Retire();
   auto rest = std::make_unique<Rest>();
@@ -1385,8 +1454,9 @@ bool PageLayout::StartRest(HWND window, UINT message) {
   nux::ui::BeginPendingWork();
   try {
     r->thread = std::thread([r, window, message] {
+      WaitAtGate(r->unwanted);
       try {
-        r->impl->LayOutWhole();
+        if (!r->unwanted.load(std::memory_order_acquire)) r->impl->LayOutWhole();
       } catch (...) {
         r->failed.store(true, std::memory_order_release);  // the window's thread lays it out itself
       }
@@ -1406,15 +1476,17 @@ bool PageLayout::StartRest(HWND window, UINT message) {
 
 bool PageLayout::FinishRest(bool wait) {
   if (!rest_) return valid();
-  if (!RestFits()) {
+  if (rest_->version != doc_->version() || laidOut_ != doc_->version() || !SameMedia(rest_->media, media_)) {
     Retire();
     return valid();
   }
   if (!wait && !rest_->done.load(std::memory_order_acquire)) return false;
   rest_->thread.join();
   std::unique_ptr<Rest> rest = std::move(rest_);
-  if (rest->failed.load(std::memory_order_acquire) || !rest->impl) return false;
-  rest->impl->Finish();
+  if (rest->failed.load(std::memory_order_acquire) || !rest->impl) {
+    noRestFor_ = laidOut_;  // the window's thread lays this one out
+    return false;
+  }
   std::swap(impl_, rest->impl);  // the first part goes with `rest`
   ++layouts_;
   return impl_->ready();

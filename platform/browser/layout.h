@@ -63,6 +63,9 @@ class PageLayout {
   bool FinishRest(bool wait);
   // A worker lays the rest of the page out for the document as it is, and has not ended.
   bool resting() const;
+  // Tests: workers wait before they lay out while held (a worker whose layout is not wanted
+  // any more goes on at once).
+  static void HoldRests(bool hold);
   // The layout is old: the next Update lays the page out again.
   void Invalidate() { laidOut_ = 0; }
   // Laid out whole for the document as it is.
@@ -115,6 +118,7 @@ class PageLayout {
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<Rest> rest_;                 // the worker laying the rest out
   std::vector<std::unique_ptr<Rest>> retired_;  // workers whose layout is not wanted
+  uint64_t noRestFor_ = 0;  // the document version whose worker could not lay it out
   uint64_t laidOut_ = 0;  // the document version laid out (0: none)
   LayoutMedia media_;
   int layouts_ = 0;

@@ -60,6 +60,8 @@ class PageView final : public Document::View {
   // The layout for the client area: whole, or for a paint the first part of a long page
   // (the rest is laid out on a message posted for it).
   PageLayout* Laid(bool forPaint);
+  // The scroll position kept within the page laid out whole, and the scroll bar given its range.
+  void FitToPage();
   void UpdateScrollBar();
   void ScrollBy(long dx, long dy);
   POINT PagePoint(LPARAM lParam) const;
