@@ -163,6 +163,7 @@ void ScrollRepaint(const std::string& html, double& repaint, double& copy) {
 // load, which parses the page).
 struct Stalls {
   double layout = 0, other = 0;
+  double paint = 0, rest = 0, scroll = 0;  // the layout's stall by what made it
   int scrolls = 0, messages = 0;
   bool whole = false;
 };
@@ -203,6 +204,8 @@ Stalls StallsOf(const std::string& html) {
         DispatchMessageW(&m);
       });
       (page ? st.layout : st.other) = std::max(page ? st.layout : st.other, t);
+      if (m.message == WM_PAINT) st.paint = std::max(st.paint, t);
+      if (m.message == nux::browser::PageView::kLayoutRestMessage) st.rest = std::max(st.rest, t);
       ++st.messages;
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -214,6 +217,7 @@ Stalls StallsOf(const std::string& html) {
         UpdateWindow(window);
       });
       st.layout = std::max(st.layout, t);
+      st.scroll = std::max(st.scroll, t);
       ++st.scrolls;
     }
   }
@@ -241,12 +245,12 @@ int main() {
                 f.samePixels ? "equal to" : "DIFFERENT from");
   std::printf("scroll by %d px and repaint of 800 x 600: %.1f us; memcpy of its pixels: %.1f us\n",
               3 * nux::browser::PageView::kLineStep, repaint * 1e6, copy * 1e6);
-  std::printf("1 MiB shown by the control: the longest stall of the window's thread by the page's layout and paint "
-              "%.1f ms (%d messages, %d wheel notches meanwhile, laid out whole: %s); by the load's parse %.1f ms\n",
-              stalls.layout * 1e3, stalls.messages, stalls.scrolls, stalls.whole ? "yes" : "NO", stalls.other * 1e3);
-  std::printf("2 MiB shown by the control: the longest stall by its layout and paint %.1f ms (laid out whole: %s); "
-              "by the load's parse %.1f ms\n",
-              stalls2.layout * 1e3, stalls2.whole ? "yes" : "NO", stalls2.other * 1e3);
+  for (const auto& [name, st] : {std::pair<const char*, const Stalls&>{"1 MiB", stalls}, {"2 MiB", stalls2}})
+    std::printf("%s shown by the control: the longest stall of the window's thread by the page's layout and paint "
+                "%.1f ms (a paint %.1f ms, the rest's message %.1f ms, a wheel notch %.1f ms; %d messages, %d notches "
+                "meanwhile, laid out whole: %s); by the load's parse %.1f ms\n",
+                name, st.layout * 1e3, st.paint * 1e3, st.rest * 1e3, st.scroll * 1e3, st.messages, st.scrolls,
+                st.whole ? "yes" : "NO", st.other * 1e3);
   bool ok = a.samePixels && b.samePixels && stalls.whole && stalls2.whole;
   const bool wholeFast = Check("whole layout and paint of 1 MiB / gumbo alone", a.whole / a.gumbo, 3.0);
   const bool noStall = stalls.layout * 1e3 <= 50.0;
