@@ -4,6 +4,7 @@
 #include "browser/layout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -74,9 +75,52 @@ void PageLayout::HoldRests(bool hold) {
 
 PageLayout::PageLayout(Document* doc) : doc_(doc), impl_(std::make_unique<Impl>(doc)) {}
 
+namespace {
+
+// Workers whose page went while they laid it out: each ends on its own (and frees its layout);
+// the process waits for those still running when it exits, before the libraries' own clean-up.
+struct Orphans {
+  std::mutex m;
+  std::vector<std::shared_ptr<void>> list;  // each a worker's Rest, its thread joined when freed
+};
+
+Orphans& TheOrphans() {
+  static Orphans* orphans = [] {
+    auto* o = new Orphans();
+    std::atexit([] {
+      std::vector<std::shared_ptr<void>> last;
+      {
+        std::lock_guard<std::mutex> lock(TheOrphans().m);
+        last.swap(TheOrphans().list);
+      }
+      last.clear();  // joins each
+    });
+    return o;
+  }();
+  return *orphans;
+}
+
+}  // namespace
+
 PageLayout::~PageLayout() {
   if (rest_) Retire();
-  retired_.clear();  // each waits for its worker to end
+  // The page goes without waiting for workers still laying it out.
+  std::vector<std::shared_ptr<void>> ended;
+  {
+    Orphans& orphans = TheOrphans();
+    std::lock_guard<std::mutex> lock(orphans.m);
+    for (std::unique_ptr<Rest>& r : retired_) orphans.list.push_back(std::shared_ptr<Rest>(std::move(r)));
+    retired_.clear();
+    // Those that have ended are freed outside the lock.
+    for (auto it = orphans.list.begin(); it != orphans.list.end();) {
+      if (static_cast<Rest*>(it->get())->done.load(std::memory_order_acquire)) {
+        ended.push_back(std::move(*it));
+        it = orphans.list.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 }
 
 static bool SameMedia(const LayoutMedia& a, const LayoutMedia& b) {

@@ -790,19 +790,19 @@ TEST_F(Page, AWorkersLayoutOfAPageChangedMeanwhileIsNotTaken) {
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->contentHeight(), whole.contentHeight());
     EXPECT_EQ(layout->texts().size(), whole.texts().size());
-    // Another long page, and the control goes while its worker is held: nothing waits for it.
-    root_.Write("drive_c/other.htm", "<html><body>" + LongBody(1200) + "</body></html>");
-    ASSERT_EQ(browser_->Navigate(u"C:\\other.htm"), S_OK);
-    PumpWaiting();
-    UpdateWindow(window_);
-    PumpWaiting();
-    EXPECT_FALSE(browser_->document()->view()->LaidOut());
-    control_->Release();
-    control_ = nullptr;
-    DestroyWindow(parent_);
-    parent_ = nullptr;
   }
   nux::testing::PumpMessages();
+  // Another long page, and the control goes while its worker lays the rest out: the worker
+  // ends on its own (the test's process may exit first: its exit waits for the worker).
+  root_.Write("drive_c/other.htm", "<html><body>" + LongBody(1200) + "</body></html>");
+  ASSERT_EQ(browser_->Navigate(u"C:\\other.htm"), S_OK);
+  PumpWaiting();
+  UpdateWindow(window_);
+  PumpWaiting();
+  control_->Release();
+  control_ = nullptr;
+  DestroyWindow(parent_);
+  parent_ = nullptr;
 }
 
 TEST_F(Page, EachPrintedPageIsAPictureInTheSpoolFolder) {
