@@ -7,13 +7,20 @@
 //  2. a repaint after a scroll of one wheel notch, without a new layout, of the 800 x 600
 //     page area costs at most 3x a memcpy of the area's pixels;
 //  3. the whole layout is linear: the 2 MiB page costs at most 2.4x the 1 MiB page (twice,
-//     within 20%).
+//     within 20%);
+//  4. the whole layout and paint of the 1 MiB page cost at most 3x gumbo's parse, or, where
+//     that is not met, the window's thread is never kept from its messages for more than
+//     50 ms at a time while the control shows the page (the rest of a long page is laid out
+//     beside the message loop): the longest stall is measured with a person scrolling by the
+//     wheel after each message, from the navigation until the page is laid out whole.
 #include <cstdio>
 #include <cstring>
 #include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 #include "base/codepage.h"
 #include "bench_root.h"
@@ -150,6 +157,77 @@ void ScrollRepaint(const std::string& html, double& repaint, double& copy) {
   DestroyWindow(parent);
 }
 
+// The window's thread while the control loads and lays out the page, as a message loop runs
+// it: the longest a message of the page's paint or layout (a paint, the rest's arrival, a
+// repaint after a wheel notch) kept the thread, and the longest of any other message (the
+// load, which parses the page).
+struct Stalls {
+  double layout = 0, other = 0;
+  double paint = 0, rest = 0, scroll = 0;  // the layout's stall by what made it
+  int scrolls = 0, messages = 0;
+  bool whole = false;
+};
+
+Stalls StallsOf(const std::string& html) {
+  Stalls st;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"BenchStallHost";
+  RegisterClassW(&wc);
+  HWND parent = CreateWindowExW(0, u"BenchStallHost", u"bench", WS_POPUP | WS_VISIBLE, 0, 0, 800 + 17, 600, nullptr,
+                                nullptr, nullptr, nullptr);
+  HWND window = nullptr;
+  IDispatch* control =
+      nux::browser::CreateWebBrowser(parent, RECT{0, 0, 800 + GetSystemMetrics(SM_CXVSCROLL), 600}, 1,
+                                     WS_CHILD | WS_VISIBLE, &window);
+  nux::browser::WebBrowser* browser = nux::browser::WebBrowserOf(control);
+  const std::string path = nux::PlatformRoot() + "/drive_c/stall.htm";
+  std::filesystem::create_directories(nux::PlatformRoot() + "/drive_c");
+  if (FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(html.data(), 1, html.size(), file);
+    std::fclose(file);
+  }
+  browser->Navigate(u"C:\\stall.htm");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const long notch = 3 * nux::browser::PageView::kLineStep;
+  for (;;) {
+    // Whether the page is laid out whole, asked without laying it out.
+    nux::browser::Document* doc = browser->document();
+    const bool whole = doc && doc->view() && doc->view()->LaidOut();
+    if (whole && doc->scrollY() > 0) break;
+    if (std::chrono::steady_clock::now() > deadline) break;
+    MSG m;
+    if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      const bool page = m.message == WM_PAINT || m.message == nux::browser::PageView::kLayoutRestMessage;
+      const double t = Seconds([&] {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+      });
+      (page ? st.layout : st.other) = std::max(page ? st.layout : st.other, t);
+      if (m.message == WM_PAINT) st.paint = std::max(st.paint, t);
+      if (m.message == nux::browser::PageView::kLayoutRestMessage) st.rest = std::max(st.rest, t);
+      ++st.messages;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The person turns the wheel, and the window repaints what it uncovered.
+    if (doc) {
+      double t = Seconds([&] {
+        doc->ScrollTo(0, doc->scrollY() + notch);
+        UpdateWindow(window);
+      });
+      st.layout = std::max(st.layout, t);
+      st.scroll = std::max(st.scroll, t);
+      ++st.scrolls;
+    }
+  }
+  nux::browser::Document* doc = browser->document();
+  st.whole = doc && doc->view() && doc->view()->LaidOut();
+  control->Release();
+  DestroyWindow(parent);
+  return st;
+}
+
 }  // namespace
 
 int main() {
@@ -159,6 +237,7 @@ int main() {
   Figures a = LayoutOf(one), b = LayoutOf(two);
   double repaint = 0, copy = 0;
   ScrollRepaint(one, repaint, copy);
+  const Stalls stalls = StallsOf(one), stalls2 = StallsOf(two);
   for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"1 MiB", a}, {"2 MiB", b}})
     std::printf("%s: gumbo alone %.1f ms, layout and first paint %.1f ms (paint %.2f ms, laid out to %ld px), "
                 "whole layout and paint %.1f ms, page %d px high, first paint %s the whole layout's\n",
@@ -166,7 +245,19 @@ int main() {
                 f.samePixels ? "equal to" : "DIFFERENT from");
   std::printf("scroll by %d px and repaint of 800 x 600: %.1f us; memcpy of its pixels: %.1f us\n",
               3 * nux::browser::PageView::kLineStep, repaint * 1e6, copy * 1e6);
-  bool ok = a.samePixels && b.samePixels;
+  for (const auto& [name, st] : {std::pair<const char*, const Stalls&>{"1 MiB", stalls}, {"2 MiB", stalls2}})
+    std::printf("%s shown by the control: the longest stall of the window's thread by the page's layout and paint "
+                "%.1f ms (a paint %.1f ms, the rest's message %.1f ms, a wheel notch %.1f ms; %d messages, %d notches "
+                "meanwhile, laid out whole: %s); by the load's parse %.1f ms\n",
+                name, st.layout * 1e3, st.paint * 1e3, st.rest * 1e3, st.scroll * 1e3, st.messages, st.scrolls,
+                st.whole ? "yes" : "NO", st.other * 1e3);
+  bool ok = a.samePixels && b.samePixels && stalls.whole && stalls2.whole;
+  const bool wholeFast = Check("whole layout and paint of 1 MiB / gumbo alone", a.whole / a.gumbo, 3.0);
+  const bool noStall = stalls.layout * 1e3 <= 50.0;
+  std::printf("%-52s %6.1f ms (goal <= 50 ms)  %s\n", "longest stall by the layout, 1 MiB", stalls.layout * 1e3,
+              noStall ? "ok" : "MISSED");
+  std::printf("%-52s %s\n", "whole layout: 3x gumbo, or no stall over 50 ms", wholeFast || noStall ? "ok" : "MISSED");
+  ok &= wholeFast || noStall;
   ok &= Check("layout and first paint of 1 MiB / gumbo alone", a.first / a.gumbo, 3.0);
   ok &= Check("repaint after a scroll / memcpy of the area", repaint / copy, 3.0);
   ok &= Check("whole layout, 2 MiB / 1 MiB", b.whole / a.whole, 2.4);

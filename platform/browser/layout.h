@@ -53,6 +53,19 @@ class PageLayout {
   // whose view reaches far down is laid out whole). Everything but painting above
   // firstPartBottom() lays the rest out before it answers.
   bool UpdateFirst(const LayoutMedia& media, long bottom);
+  // The rest of a first part laid out on a worker thread, so that the window's thread goes on
+  // answering: `message` is posted to `window` when the worker has ended, and the next call
+  // that needs the whole page (Update, FinishRest) takes its layout. Until then a paint shows
+  // the first part, and the canvas below its bottom. False when nothing is so laid out.
+  bool StartRest(HWND window, UINT message);
+  // The worker's whole layout taken when it has ended (with `wait`, once it ends); true when
+  // the page is laid out whole now.
+  bool FinishRest(bool wait);
+  // A worker lays the rest of the page out for the document as it is, and has not ended.
+  bool resting() const;
+  // Tests: workers wait before they lay out while held (a worker whose layout is not wanted
+  // any more goes on at once).
+  static void HoldRests(bool hold);
   // The layout is old: the next Update lays the page out again.
   void Invalidate() { laidOut_ = 0; }
   // Laid out whole for the document as it is.
@@ -96,8 +109,16 @@ class PageLayout {
 
  private:
   class Impl;
+  struct Rest;
+  // The worker's layout is for the document and media as laid out now.
+  bool RestFits() const;
+  // A worker whose layout is not wanted any more is left to end on its own.
+  void Retire();
   Document* doc_;
   std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Rest> rest_;                 // the worker laying the rest out
+  std::vector<std::unique_ptr<Rest>> retired_;  // workers whose layout is not wanted
+  uint64_t noRestFor_ = 0;  // the document version whose worker could not lay it out
   uint64_t laidOut_ = 0;  // the document version laid out (0: none)
   LayoutMedia media_;
   int layouts_ = 0;

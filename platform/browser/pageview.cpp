@@ -70,7 +70,13 @@ PageLayout* PageView::Laid(bool forPaint) {
     if (window_ && !restPosted_) restPosted_ = PostMessageW(window_, kLayoutRestMessage, 0, 0) != FALSE;
     return layout_.get();
   }
-  if (m.height > 0 && doc_) {
+  FitToPage();
+  return layout_.get();
+}
+
+void PageView::FitToPage() {
+  LayoutMedia m = Media();
+  if (m.height > 0 && doc_ && layout_ && layout_->valid()) {
     // A scroll position set while the page was not laid out is kept within the new page.
     const long maxX = std::max(0, layout_->contentWidth() - m.width);
     const long maxY = std::max(0, layout_->contentHeight() - m.height);
@@ -78,7 +84,6 @@ PageLayout* PageView::Laid(bool forPaint) {
       doc_->ScrollTo(std::min(doc_->scrollX(), maxX), std::min(doc_->scrollY(), maxY));
     UpdateScrollBar();
   }
-  return layout_.get();
 }
 
 // ---- Document::View ---------------------------------------------------------------------
@@ -248,13 +253,20 @@ bool PageView::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
   *result = 0;
   switch (msg) {
     case kLayoutRestMessage:
-      // The rest of a long page after its first paint: the scroll bar gets the page's height,
-      // and the view is painted again from the whole layout.
+      // The rest of a long page after its first paint. The first time, a worker begins to lay
+      // it out (the message comes again when it has ended); then its layout is taken (where no
+      // worker can be had, the rest is laid out here). The scroll bar gets the page's height
+      // (also when a question took the whole layout before), and the view is painted again.
       restPosted_ = false;
       if (layout_ && layout_->partial()) {
+        if (layout_->resting() || (!layout_->FinishRest(false) && layout_->StartRest(window_, kLayoutRestMessage))) {
+          restPosted_ = true;
+          return true;
+        }
         layout();
-        InvalidateRect(window_, nullptr, FALSE);
       }
+      FitToPage();
+      InvalidateRect(window_, nullptr, FALSE);
       return true;
     case WM_ERASEBKGND:
       *result = 1;  // the page paints every pixel

@@ -22,8 +22,8 @@ class PageView final : public Document::View {
   // Pixels one line of scrolling moves (arrows, the scroll bar's arrows); the wheel moves
   // three lines a notch.
   static constexpr int kLineStep = 16;
-  // Posted to the window after a paint from the first part of a long page: the rest is laid
-  // out when it comes.
+  // Posted to the window when the rest of a long page, after a paint from its first part, is
+  // laid out by a worker (or is to be laid out here): the whole layout is taken when it comes.
   static constexpr UINT kLayoutRestMessage = WM_USER + 0x3E3;
 
   explicit PageView(HWND window);
@@ -60,6 +60,8 @@ class PageView final : public Document::View {
   // The layout for the client area: whole, or for a paint the first part of a long page
   // (the rest is laid out on a message posted for it).
   PageLayout* Laid(bool forPaint);
+  // The scroll position kept within the page laid out whole, and the scroll bar given its range.
+  void FitToPage();
   void UpdateScrollBar();
   void ScrollBy(long dx, long dy);
   POINT PagePoint(LPARAM lParam) const;

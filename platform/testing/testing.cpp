@@ -10,6 +10,7 @@
 #include "ui/dialog.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
+#include "ui/pending.h"
 #include "ui/window.h"
 
 namespace nux::testing {
@@ -56,16 +57,20 @@ void UseVirtualClock(bool on) { nux::clock::UseVirtual(on); }
 int PumpMessages() {
   int count = 0;
   MSG m;
-  // A window that never validates would make WM_PAINT come for ever; the bound stops that.
-  for (int guard = 0; guard < 100000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
+  for (;;) {
+    // A window that never validates would make WM_PAINT come for ever; the bound stops that.
+    for (int guard = 0; guard < 100000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
+      if (m.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(m.wParam));
+        return count;
+      }
+      ++count;
+      DispatchMessageWithDialogs(m);
     }
-    ++count;
-    DispatchMessageWithDialogs(m);
+    // Work under way beside the loop (a long page laid out on a worker) posts its message when
+    // it ends: the queue is not done until then (a minute at most).
+    if (nux::ui::PendingWork() == 0 || !nux::ui::WaitForPendingWork(60000)) return count;
   }
-  return count;
 }
 
 void DispatchMessageWithDialogs(MSG& m) {

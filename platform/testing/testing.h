@@ -18,7 +18,8 @@ namespace nux::testing {
 // Switches the platform clock to virtual time (or back).
 void UseVirtualClock(bool on);
 // Dispatches everything the calling thread has waiting (sent and posted messages, input,
-// paints, due timers) until its queue is empty; returns how many messages were dispatched.
+// paints, due timers) until its queue is empty and no work under way beside the loop (a long
+// page laid out on a worker) is still to post to it; returns how many messages were dispatched.
 // Dialogs get their keyboard handling (IsDialogMessage) for messages aimed at them. A WM_QUIT
 // met on the way is put back and stops the pump.
 int PumpMessages();

@@ -683,6 +683,143 @@ TEST_F(Page, TheControlPaintsALongPageFirstAndLaysTheRestOutAfter) {
   EXPECT_EQ(doc->scrollY(), layout->contentHeight() - client.bottom);
 }
 
+// Dispatches what the window's thread has waiting, as its message loop would, without waiting
+// for work beside the loop.
+int PumpWaiting() {
+  int n = 0;
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    ++n;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  return n;
+}
+
+// Holds the layout workers for the life of a test's scope.
+struct HeldRests {
+  HeldRests() { b::PageLayout::HoldRests(true); }
+  ~HeldRests() { b::PageLayout::HoldRests(false); }
+};
+
+TEST_F(Page, WhileAWorkerLaysTheRestOutTheWindowAnswersAndShowsTheFirstPart) {
+  RECT client{};
+  GetClientRect(window_, &client);
+  b::LayoutMedia media;
+  media.width = client.right;
+  media.height = client.bottom;
+  // The page as one layout done in one go paints it at a scroll position.
+  auto expected = [&](b::PageLayout& whole, long top) {
+    nux::gdi::Surface p(client.right, client.bottom);
+    HDC dc = nux::gdi::CreateSurfaceDC(&p, POINT{0, 0}, nullptr);
+    whole.Paint(dc, 0, 0, 0, top, client);
+    DeleteDC(dc);
+    return p;
+  };
+  auto differing = [&](const nux::gdi::Surface& a, const nux::gdi::Surface& c) {
+    int n = 0;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) n += a.at(x, y) != c.at(x, y);
+    return n;
+  };
+  b::Document* doc = nullptr;
+  {
+    HeldRests held;
+    root_.Write("drive_c/page.htm", "<html><body>" + LongBody(1100) + "</body></html>");
+    ASSERT_EQ(browser_->Navigate(u"C:\\page.htm"), S_OK);
+    PumpWaiting();
+    doc = browser_->document();
+    ASSERT_TRUE(doc && doc->view());
+    UpdateWindow(window_);
+    PumpWaiting();
+    ASSERT_FALSE(doc->view()->LaidOut());  // the rest is under way
+    b::PageLayout whole(doc);
+    ASSERT_TRUE(whole.Update(media));
+    // The window answers: the wheel and the scrolling keys move the view, each paint shows the
+    // whole page's pixels from the first part.
+    SetFocus(window_);
+    POINT mid = Screen(POINT{100, 100});
+    nux::testing::Wheel(mid.x, mid.y, -240);
+    PumpWaiting();
+    SendMessageW(window_, WM_VSCROLL, SB_LINEDOWN, 0);
+    PumpWaiting();
+    EXPECT_EQ(doc->scrollY(), 2 * 3 * b::PageView::kLineStep + b::PageView::kLineStep);
+    nux::gdi::Surface s = Shot();
+    EXPECT_GT(Inked(s, RECT{0, 0, 400, 300}), 1000);
+    EXPECT_EQ(differing(s, expected(whole, doc->scrollY())), 0);
+    // Far below the first part the view shows the canvas until the rest comes; the window
+    // did not wait for it.
+    const long before = doc->scrollY();
+    nux::testing::KeyPress(VK_NEXT);
+    PumpWaiting();
+    EXPECT_EQ(doc->scrollY(), before + client.bottom - b::PageView::kLineStep);
+    doc->ScrollTo(0, 20000);
+    PumpWaiting();
+    EXPECT_EQ(Inked(Shot(), RECT{0, 0, 400, 300}), 0);
+    EXPECT_FALSE(doc->view()->LaidOut());
+    EXPECT_EQ(doc->scrollY(), 20000);
+  }
+  // The rest laid out: the scroll range, the pixels and the text pieces are those of the layout
+  // done in one go, and the view stands where it was scrolled to.
+  nux::testing::PumpMessages();
+  ASSERT_TRUE(doc->view()->LaidOut());
+  b::PageLayout whole(doc);
+  ASSERT_TRUE(whole.Update(media));
+  b::PageLayout* layout = browser_->pageLayout();
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->layouts(), 2);
+  EXPECT_EQ(layout->contentHeight(), whole.contentHeight());
+  EXPECT_EQ(layout->texts().size(), whole.texts().size());
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(window_, SB_VERT, &si));
+  EXPECT_EQ(si.nMax + 1, whole.contentHeight());
+  EXPECT_EQ(doc->scrollY(), 20000);
+  EXPECT_EQ(differing(Shot(), expected(whole, 20000)), 0);
+  const b::TextBox& last = whole.texts().back();
+  EXPECT_EQ(layout->ElementAt(last.box.left + 1, last.box.top + 1), whole.ElementAt(last.box.left + 1, last.box.top + 1));
+}
+
+TEST_F(Page, AWorkersLayoutOfAPageChangedMeanwhileIsNotTaken) {
+  RECT client{};
+  GetClientRect(window_, &client);
+  b::LayoutMedia media;
+  media.width = client.right;
+  media.height = client.bottom;
+  {
+    HeldRests held;
+    root_.Write("drive_c/page.htm", "<html><body>" + LongBody(1100) + "</body></html>");
+    ASSERT_EQ(browser_->Navigate(u"C:\\page.htm"), S_OK);
+    PumpWaiting();
+    b::Document* doc = browser_->document();
+    ASSERT_TRUE(doc);
+    UpdateWindow(window_);
+    PumpWaiting();
+    ASSERT_FALSE(doc->view()->LaidOut());
+    // The page changes while its rest is under way: a question about it gets the new page.
+    doc->body()->SetInnerHTML(nux::FromUtf8(LongBody(300)));
+    b::PageLayout whole(doc);
+    ASSERT_TRUE(whole.Update(media));
+    b::PageLayout* layout = browser_->pageLayout();
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->contentHeight(), whole.contentHeight());
+    EXPECT_EQ(layout->texts().size(), whole.texts().size());
+  }
+  nux::testing::PumpMessages();
+  // Another long page, and the control goes while its worker lays the rest out: the worker
+  // ends on its own (the test's process may exit first: its exit waits for the worker).
+  root_.Write("drive_c/other.htm", "<html><body>" + LongBody(1200) + "</body></html>");
+  ASSERT_EQ(browser_->Navigate(u"C:\\other.htm"), S_OK);
+  PumpWaiting();
+  UpdateWindow(window_);
+  PumpWaiting();
+  control_->Release();
+  control_ = nullptr;
+  DestroyWindow(parent_);
+  parent_ = nullptr;
+}
+
 TEST_F(Page, EachPrintedPageIsAPictureInTheSpoolFolder) {
   std::string body = "<h1>Printed</h1>";
   for (int i = 0; i < 80; ++i) body += "<p>Line " + std::to_string(i) + "</p>";
