@@ -217,6 +217,23 @@ Ref<Node> Element::RemoveChild(size_t index) {
   return child;
 }
 
+Ref<Node> Element::ReplaceChild(size_t index, std::vector<Ref<Node>> nodes) {
+  if (index >= children_.size()) return {};
+  for (const auto& n : nodes)
+    if (!n || n->parent_ != nullptr || n->Contains(this)) return {};
+  Ref<Node> old = std::move(children_[index]);
+  children_.erase(children_.begin() + long(index));
+  Disown(old.get());
+  for (auto& n : nodes) {
+    n->parent_ = this;
+    SetOwnerDocument(n.get(), ownerDocument());
+  }
+  children_.insert(children_.begin() + long(index), std::make_move_iterator(nodes.begin()),
+                   std::make_move_iterator(nodes.end()));
+  if (ownerDocument()) ownerDocument()->Touch();
+  return old;
+}
+
 void Element::RemoveChildren(size_t from, size_t to) {
   if (to > children_.size()) to = children_.size();
   if (from >= to) return;
