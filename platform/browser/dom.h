@@ -380,8 +380,9 @@ void SetOwnerDocument(Node* node, Document* doc);
 
 // The markup innerHTML writes for the data of a text node outside the raw-text elements
 // (references for "&", "<", ">", the no-break space and the characters the parser would not
-// read back as themselves). With `dataIndex`, also the index into the data of the character
-// each unit of the markup writes, and one more entry (the data's length) for the end.
+// read back as themselves). With `dataIndex`, also the index into the data of what each unit
+// of the markup writes (for a reference, the first unit of its character; a character written
+// as itself, unit for unit), and one more entry (the data's length) for the end.
 std::u16string TextMarkup(std::u16string_view data, std::vector<size_t>* dataIndex = nullptr);
 
 }  // namespace nux::browser

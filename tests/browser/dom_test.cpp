@@ -430,6 +430,51 @@ TEST(Elements, InnerHtmlSetParsesInContextAndOuterAndAdjacentEdits) {
   EXPECT_EQ(p->InnerHTML(), u"a&lt;b<BR>c");
 }
 
+// A text node's markup with, for each unit, the character it writes: every cut between two
+// characters of the data is a cut of the markup that writes the data up to there (a pair of
+// surrogates written as itself is written unit for unit).
+TEST(Serialisation, TextMarkupTellsTheCharacterOfEachUnit) {
+  const std::u16string data = u"a&b<c>\u00A0d\u0001e\r\U0001F600f\uFFFF\U0001FFFEg\xD800h\u00e4";
+  Ref<Document> doc = Page(u"");
+  doc->body()->AppendChild(Element::CreateText(data));
+  std::vector<size_t> index;
+  const std::u16string markup = nux::browser::TextMarkup(data, &index);
+  EXPECT_EQ(markup, doc->body()->InnerHTML());
+  EXPECT_EQ(markup, nux::browser::TextMarkup(data));
+  ASSERT_EQ(index.size(), markup.size() + 1);
+  EXPECT_EQ(index.front(), 0u);
+  EXPECT_EQ(index.back(), data.size());
+  for (size_t k = 1; k < index.size(); ++k) {
+    ASSERT_GE(index[k], index[k - 1]);
+    const size_t at = index[k];
+    const bool insidePair = at > 0 && at < data.size() && data[at] >= 0xDC00 && data[at] <= 0xDFFF;
+    if (at != index[k - 1] && !insidePair) {
+      EXPECT_EQ(markup.substr(0, k), nux::browser::TextMarkup(data.substr(0, index[k]))) << k;
+    }
+  }
+}
+
+TEST(Elements, ReplaceChildPutsNodesInOneChange) {
+  Ref<Document> doc = Page(u"<p>abc</p><p>x</p>");
+  Element* p = doc->body()->Children()[0];
+  Ref<Element> b = Element::Create(u"b");
+  b->AppendChild(Element::CreateText(u"b"));
+  const uint64_t before = doc->version();
+  Ref<nux::browser::Node> old = p->ReplaceChild(0, {Element::CreateText(u"a"), b, Element::CreateText(u"c")});
+  EXPECT_EQ(doc->version(), before + 1);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->parent(), nullptr);
+  EXPECT_EQ(old->data(), u"abc");
+  EXPECT_EQ(b->ownerDocument(), doc.get());
+  EXPECT_EQ(doc->body()->InnerHTML(), u"<P>a<B>b</B>c</P><P>x</P>");
+  // Nodes already in a tree, or holding the element, are refused and nothing changes.
+  Element* second = doc->body()->Children()[1];
+  EXPECT_FALSE(p->ReplaceChild(0, {Element::CreateText(u"y"), second->childNodes()[0]}));
+  EXPECT_FALSE(b->ReplaceChild(0, {Ref<nux::browser::Node>(doc->documentElement())}));
+  EXPECT_FALSE(p->ReplaceChild(5, {}));
+  EXPECT_EQ(doc->body()->InnerHTML(), u"<P>a<B>b</B>c</P><P>x</P>");
+}
+
 TEST(Elements, SurviveTheirDocumentAndDeepNesting) {
   Ref<Element> kept;
   {
