@@ -6,6 +6,7 @@
 // across markup, inside a character reference such as "&amp;", or in the text of a script, a
 // style sheet, a title, an edit or another element whose content is no rendered markup.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -445,9 +446,8 @@ dom::Ref<dom::Element> SearchMarkElement() {
   return span;
 }
 
-// The text node replaced by its pieces and marks.
-void PutTreeMarks(const TextMarks& plan) {
-  const std::u16string data = plan.parent->childNodes()[plan.index]->data();
+// The pieces and marks that take a text node's place.
+std::vector<dom::Ref<dom::Node>> MarkedPieces(const std::u16string& data, const std::vector<MarkEdge>& edges) {
   std::vector<dom::Ref<dom::Node>> nodes;
   std::vector<dom::Element*> open;
   size_t copied = 0;
@@ -461,7 +461,7 @@ void PutTreeMarks(const TextMarks& plan) {
     if (to > copied) add(dom::Element::CreateText(data.substr(copied, to - copied)));
     copied = to;
   };
-  for (const MarkEdge& e : plan.edges) {
+  for (const MarkEdge& e : edges) {
     text(e.pos);
     if (e.start) {
       dom::Ref<dom::Element> span = SearchMarkElement();
@@ -473,7 +473,25 @@ void PutTreeMarks(const TextMarks& plan) {
     }
   }
   text(data.size());
-  plan.parent->ReplaceChild(plan.index, std::move(nodes));
+  return nodes;
+}
+
+// Every planned text node replaced, each parent's children in one pass (a page of many lines
+// straight in its body costs one pass over them, not one for every line with a hit).
+void PutTreeMarks(std::vector<TextMarks>& plans) {
+  std::stable_sort(plans.begin(), plans.end(), [](const TextMarks& a, const TextMarks& b) {
+    return a.parent != b.parent ? std::less<dom::Element*>()(a.parent, b.parent) : a.index < b.index;
+  });
+  for (size_t first = 0; first < plans.size();) {
+    dom::Element* parent = plans[first].parent;
+    std::vector<dom::Element::ChildReplacement> replacements;
+    size_t next = first;
+    for (; next < plans.size() && plans[next].parent == parent; ++next)
+      replacements.push_back(
+          {plans[next].index, MarkedPieces(parent->childNodes()[plans[next].index]->data(), plans[next].edges)});
+    parent->ReplaceChildren(std::move(replacements));
+    first = next;
+  }
 }
 
 // The decimal number at the start of the text (0 when none).
@@ -574,8 +592,7 @@ int CNUXBrowser::MarkSearchHitsInPage(const CStringArray& terms) {
     if (keys.empty()) {
       count = 0;
     } else if (PlanTreeMarks(body, keys, plans, hits) == TreeWalk::Done) {
-      // Last first: a node's index stays right while only later nodes are replaced.
-      for (auto it = plans.rbegin(); it != plans.rend(); ++it) PutTreeMarks(*it);
+      PutTreeMarks(plans);
       count = int(hits);
     }
   }

@@ -150,9 +150,14 @@ class Element : public Node {
   void InsertChild(size_t index, Ref<Node> child);  // index past the end appends
   Ref<Node> RemoveChild(size_t index);
   void RemoveChildren(size_t from, size_t to);  // [from, to)
-  // Puts the nodes (none of them in a tree) where the child at `index` stands, in their order,
-  // and hands that child back: one change of the document however many nodes go in.
-  Ref<Node> ReplaceChild(size_t index, std::vector<Ref<Node>> nodes);
+  // Puts each list of nodes (none of them in a tree) where the child at its index stands, in
+  // their order: one pass over the children and one change of the document, however many go
+  // in. The indexes ascend, each names a child; false (and nothing changed) otherwise.
+  struct ChildReplacement {
+    size_t index;
+    std::vector<Ref<Node>> nodes;
+  };
+  bool ReplaceChildren(std::vector<ChildReplacement> replacements);
   void ClearChildren() { RemoveChildren(0, children_.size()); }
   // Removes all children and hands them over.
   std::vector<Ref<Node>> TakeChildren();

@@ -454,25 +454,31 @@ TEST(Serialisation, TextMarkupTellsTheCharacterOfEachUnit) {
   }
 }
 
-TEST(Elements, ReplaceChildPutsNodesInOneChange) {
-  Ref<Document> doc = Page(u"<p>abc</p><p>x</p>");
+TEST(Elements, ReplaceChildrenPutsNodesInOneChange) {
+  using Nodes = std::vector<Ref<nux::browser::Node>>;
+  Ref<Document> doc = Page(u"<p>abc<i>i</i>def<br>g</p><p>x</p>");
   Element* p = doc->body()->Children()[0];
   Ref<Element> b = Element::Create(u"b");
   b->AppendChild(Element::CreateText(u"b"));
+  Ref<nux::browser::Node> old = p->childNodes()[0];
   const uint64_t before = doc->version();
-  Ref<nux::browser::Node> old = p->ReplaceChild(0, {Element::CreateText(u"a"), b, Element::CreateText(u"c")});
+  ASSERT_TRUE(p->ReplaceChildren({{0, Nodes{Element::CreateText(u"a"), b, Element::CreateText(u"c")}},
+                                  {2, Nodes{Element::CreateText(u"DEF")}},
+                                  {4, Nodes{}}}));
   EXPECT_EQ(doc->version(), before + 1);
-  ASSERT_TRUE(old);
   EXPECT_EQ(old->parent(), nullptr);
-  EXPECT_EQ(old->data(), u"abc");
+  EXPECT_EQ(old->ownerDocument(), nullptr);
   EXPECT_EQ(b->ownerDocument(), doc.get());
-  EXPECT_EQ(doc->body()->InnerHTML(), u"<P>a<B>b</B>c</P><P>x</P>");
-  // Nodes already in a tree, or holding the element, are refused and nothing changes.
+  EXPECT_EQ(doc->body()->InnerHTML(), u"<P>a<B>b</B>c<I>i</I>DEF<BR></P><P>x</P>");
+  // Nodes already in a tree or holding the element, indexes out of order or past the end:
+  // refused, and nothing changes.
   Element* second = doc->body()->Children()[1];
-  EXPECT_FALSE(p->ReplaceChild(0, {Element::CreateText(u"y"), second->childNodes()[0]}));
-  EXPECT_FALSE(b->ReplaceChild(0, {Ref<nux::browser::Node>(doc->documentElement())}));
-  EXPECT_FALSE(p->ReplaceChild(5, {}));
-  EXPECT_EQ(doc->body()->InnerHTML(), u"<P>a<B>b</B>c</P><P>x</P>");
+  EXPECT_FALSE(p->ReplaceChildren({{0, Nodes{Element::CreateText(u"y"), second->childNodes()[0]}}}));
+  EXPECT_FALSE(b->ReplaceChildren({{0, Nodes{Ref<nux::browser::Node>(doc->documentElement())}}}));
+  EXPECT_FALSE(p->ReplaceChildren({{1, Nodes{}}, {1, Nodes{}}}));
+  EXPECT_FALSE(p->ReplaceChildren({{9, Nodes{}}}));
+  EXPECT_EQ(doc->body()->InnerHTML(), u"<P>a<B>b</B>c<I>i</I>DEF<BR></P><P>x</P>");
+  EXPECT_EQ(doc->version(), before + 1);
 }
 
 TEST(Elements, SurviveTheirDocumentAndDeepNesting) {
