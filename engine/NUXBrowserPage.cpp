@@ -763,9 +763,13 @@ void CNUXBrowser::SetPage(const CString& text) {
   ClearSelection();
   ScrollToTop();
   SetBodyHTML(text);
-  m_pPageSet = &text;
-  MarkBookmarks();
-  m_pPageSet = nullptr;
+  {
+    struct PageSet {
+      const CString*& held;
+      ~PageSet() { held = nullptr; }
+    } pageSet{m_pPageSet = &text};
+    MarkBookmarks();
+  }
   HighlightSearchTerms();
   if (!m_strPendingAnchor.IsEmpty() && GoToAnchor(m_strPendingAnchor)) m_strPendingAnchor.Empty();
   if (CWnd* parent = GetNotifyParent()) parent->SendMessage(WM_BROWSER_PAGEREADY, m_nControlID, 0);
