@@ -5,10 +5,10 @@
 // bold runs, tables and entities; per MiB, 5 search words hit 2,000 times and 200 bookmarks
 // lie on the page (the 2 MiB page has twice of each). Goals, and the program exits non-zero
 // when one is missed:
-//  1. the whole build of the 1 MiB page costs at most 10x gumbo's parse of the same HTML
+//  1. the whole build of the 1 MiB page costs at most 3x gumbo's parse of the same HTML
 //     alone, measured side by side in this run;
-//  2. the build is linear: the 2 MiB page costs at most 2.4x the 1 MiB page (twice, within
-//     20%).
+//  2. the build is linear: the 2 MiB page costs at most 2.1x the 1 MiB page (twice, within
+//     5%).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +145,7 @@ int main() {
   std::printf("2 MiB: gumbo alone %.1f ms, page build %.1f ms (body set alone %.1f ms), %d search marks, %d bookmark marks\n",
               b.gumbo * 1e3, b.build * 1e3, b.setBody * 1e3, b.searchMarks, b.bookmarkMarks);
   bool ok = true;
-  ok &= Check("page build of 1 MiB / gumbo alone", a.build / a.gumbo, 10.0);
-  ok &= Check("page build, 2 MiB / 1 MiB", b.build / a.build, 2.4);
+  ok &= Check("page build of 1 MiB / gumbo alone", a.build / a.gumbo, 3.0);
+  ok &= Check("page build, 2 MiB / 1 MiB", b.build / a.build, 2.1);
   return ok ? 0 : 1;
 }

@@ -93,6 +93,9 @@ class CNUXBrowser : public CWnd {
   // Marks every hit of the terms (and their ss/ß variants) outside tags and character
   // references; the number of marks put.
   static int MarkSearchHits(CString& text, const CStringArray& terms);
+  // Puts the same marks into the shown page (the page afterwards is the one that marking its
+  // markup with MarkSearchHits and writing that back gives); the number of marks put.
+  int MarkSearchHitsInPage(const CStringArray& terms);
   static void RemoveSearchMarks(CString& text);
   static void WidenRangeOverLinks(const CString& text, long& start, long& end);
 
@@ -176,6 +179,8 @@ class CNUXBrowser : public CWnd {
   };
   SavedSetupValue m_savedSetup[6];
   BOOL m_bSetupSaved;
+  // While SetPage marks the bookmarks: the text it has just put into the body.
+  const CString* m_pPageSet = nullptr;
 
   IHTMLElement* GetBody();
   // Binds the host to the recordset's current record (content id and title, the query and

@@ -6,6 +6,7 @@
 // across markup, inside a character reference such as "&amp;", or in the text of a script, a
 // style sheet, a title, an edit or another element whose content is no rendered markup.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,8 @@
 
 #include "browserhost/NUXBrowser.h"
 #include "base/textcase.h"
+#include "browser/dom.h"
+#include "browser/html_com.h"
 #include "util/Report.h"
 #include "util/NUXUtils.h"
 #include "util/VariantText.h"
@@ -221,39 +224,45 @@ struct SearchHit {
   size_t term;
 };
 
+// The hits in one run [runStart, runEnd) of rendered text, appended to `hits`; `map` and
+// `bounds` are room the caller keeps from run to run.
+void FindRunHits(std::u16string_view text, size_t runStart, size_t runEnd, const std::vector<std::u16string>& keys,
+                 std::vector<SearchHit>& hits, std::vector<size_t>& map, std::vector<size_t>& bounds) {
+  const std::u16string folded = nux::FoldCase(text.substr(runStart, runEnd - runStart), &map);
+  bounds.clear();  // the starts and ends of the marks of earlier terms in this run, in order
+  for (size_t t = 0; t < keys.size(); ++t) {
+    const std::u16string& key = keys[t];
+    if (key.size() > folded.size()) continue;
+    const size_t first = hits.size();
+    size_t pos = 0;
+    for (;;) {
+      const size_t hit = folded.find(key, pos);
+      if (hit == std::u16string::npos) break;
+      const size_t hitEnd = hit + key.size();
+      pos = hit + 1;
+      if ((hit > 0 && map[hit - 1] == map[hit]) || map[hitEnd - 1] == map[hitEnd]) continue;  // inside a character
+      const size_t from = runStart + map[hit], to = runStart + map[hitEnd];
+      if (CutsReference(text, from, to - from)) continue;
+      auto b = std::upper_bound(bounds.begin(), bounds.end(), from);
+      if (b != bounds.end() && *b < to) continue;  // across an earlier mark's start or end
+      hits.push_back({from, to, t});
+      pos = hitEnd;
+    }
+    if (hits.size() == first) continue;
+    for (size_t i = first; i < hits.size(); ++i) {
+      bounds.push_back(hits[i].from);
+      bounds.push_back(hits[i].to);
+    }
+    std::sort(bounds.begin(), bounds.end());
+  }
+}
+
 std::vector<SearchHit> FindSearchHits(std::u16string_view text, const std::vector<std::u16string>& keys) {
   std::vector<SearchHit> hits;
   std::vector<size_t> map, bounds;
   // A hit lies inside one run, so each run is folded and searched on its own: the markup
   // between the runs is never folded, and the map stays as small as the longest run.
-  for (const auto& [runStart, runEnd] : TextRuns(text)) {
-    const std::u16string folded = nux::FoldCase(text.substr(runStart, runEnd - runStart), &map);
-    bounds.clear();  // the starts and ends of the marks of earlier terms in this run, in order
-    for (size_t t = 0; t < keys.size(); ++t) {
-      const std::u16string& key = keys[t];
-      if (key.size() > folded.size()) continue;
-      const size_t first = hits.size();
-      size_t pos = 0;
-      for (;;) {
-        const size_t hit = folded.find(key, pos);
-        if (hit == std::u16string::npos) break;
-        const size_t hitEnd = hit + key.size();
-        pos = hit + 1;
-        if ((hit > 0 && map[hit - 1] == map[hit]) || map[hitEnd - 1] == map[hitEnd]) continue;  // inside a character
-        const size_t from = runStart + map[hit], to = runStart + map[hitEnd];
-        if (CutsReference(text, from, to - from)) continue;
-        auto b = std::upper_bound(bounds.begin(), bounds.end(), from);
-        if (b != bounds.end() && *b < to) continue;  // across an earlier mark's start or end
-        hits.push_back({from, to, t});
-        pos = hitEnd;
-      }
-      for (size_t i = first; i < hits.size(); ++i) {
-        bounds.push_back(hits[i].from);
-        bounds.push_back(hits[i].to);
-      }
-      std::sort(bounds.begin(), bounds.end());
-    }
-  }
+  for (const auto& [runStart, runEnd] : TextRuns(text)) FindRunHits(text, runStart, runEnd, keys, hits, map, bounds);
   return hits;
 }
 
@@ -287,6 +296,202 @@ std::u16string PutSearchMarks(std::u16string_view text, const std::vector<Search
   }
   out.append(text.substr(copied));
   return out;
+}
+
+// The search terms as the marks look for them: in their order, empty ones skipped, each as
+// the markup writes it and by its full case folding, which also makes "ss" and "ß" alike
+// ("Straße" folds to "strasse"). A term met before would only mark its hits a second time,
+// inside the marks.
+std::vector<std::u16string> SearchKeys(const CStringArray& terms) {
+  std::vector<std::u16string> keys;
+  for (INT_PTR i = 0; i < terms.GetSize(); ++i) {
+    if (terms[i].IsEmpty()) continue;
+    std::u16string key = nux::FoldCase(AsMarkup(View(terms[i])));
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+// ---- the search marks put into the document's tree ----------------------------------------
+//
+// The marks of the shown page go straight into its tree: each text node with hits is split,
+// and each hit's run of text wrapped in a mark element. The hits are those the markup path
+// finds (FindRunHits on the node's text as the markup writes it, one node being one run of
+// rendered text), and the tree is the one a parse of the marked markup gives, so the page is
+// the same as when its markup is marked and parsed again, without the two passes over the
+// whole page. Where a parse would not give that tree (text that a mark would leave, as text
+// in a table is put before it; two text nodes in a row, which the markup joins into one run;
+// a term holding a line feed, which could take the one the markup adds after <PRE>), the
+// markup path marks the page instead.
+
+namespace dom = nux::browser;
+
+template <size_t N>
+bool NamedIn(const std::u16string& upperName, const std::u16string_view (&names)[N]) {
+  for (const std::u16string_view& name : names)
+    if (upperName == name) return true;
+  return false;
+}
+
+// Elements whose text a mark's markup would leave when parsed (a table's text goes before the
+// table), or that hold no text of the body.
+constexpr std::u16string_view kNoMarkHere[] = {u"TABLE", u"TBODY", u"THEAD", u"TFOOT", u"TR",
+                                               u"COLGROUP", u"HTML", u"HEAD", u"FRAMESET"};
+
+// The text needs references in the markup (or may: a quick test before the full one).
+bool WrittenOtherwise(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c == u'&' || c == u'<' || c == u'>' || c == u'\u00A0' || c < 0x20 || (c >= 0x7F && c <= 0x9F) || c >= 0xD800)
+      return true;
+  return false;
+}
+
+struct MarkEdge {
+  size_t pos;
+  bool start;
+  size_t term;
+  size_t hit;
+};
+
+// The starts and ends of the hits in the order their markup is written (as PutSearchMarks
+// writes it); false when they do not nest.
+bool OrderEdges(const std::vector<SearchHit>& hits, std::vector<MarkEdge>& edges) {
+  edges.clear();
+  for (size_t i = 0; i < hits.size(); ++i) {
+    edges.push_back({hits[i].from, true, hits[i].term, i});
+    edges.push_back({hits[i].to, false, hits[i].term, i});
+  }
+  std::sort(edges.begin(), edges.end(), [](const MarkEdge& a, const MarkEdge& b) {
+    if (a.pos != b.pos) return a.pos < b.pos;
+    if (a.start != b.start) return !a.start;
+    return a.start ? a.term < b.term : a.term > b.term;
+  });
+  std::vector<size_t> open;
+  for (const MarkEdge& e : edges) {
+    if (e.start) {
+      open.push_back(e.hit);
+    } else {
+      if (open.empty() || open.back() != e.hit) return false;
+      open.pop_back();
+    }
+  }
+  return open.empty();
+}
+
+struct TextMarks {
+  dom::Element* parent;
+  size_t index;  // of the text node among the parent's children
+  std::vector<MarkEdge> edges;  // positions in the node's text
+};
+
+enum class TreeWalk { Done, UseMarkup };
+
+// Finds the marks of every text node of the body in document order.
+TreeWalk PlanTreeMarks(dom::Element* body, const std::vector<std::u16string>& keys, std::vector<TextMarks>& plans,
+                       size_t& hitCount) {
+  for (const std::u16string& key : keys)
+    if (key.find(u'\n') != std::u16string::npos) return TreeWalk::UseMarkup;
+  struct Frame {
+    dom::Element* element;
+    size_t next;
+  };
+  std::vector<Frame> stack{{body, 0}};
+  std::vector<size_t> map, bounds, dataIndex;
+  std::vector<SearchHit> hits;
+  std::vector<MarkEdge> edges;
+  while (!stack.empty()) {
+    dom::Element* parent = stack.back().element;
+    const size_t i = stack.back().next++;
+    const auto& kids = parent->childNodes();
+    if (i >= kids.size()) {
+      stack.pop_back();
+      continue;
+    }
+    dom::Node* node = kids[i].get();
+    if (node->IsElement()) {
+      dom::Element* e = node->AsElement();
+      if (e->tagName() == u"PLAINTEXT") return TreeWalk::Done;  // nothing after its start tag is markup
+      if (!NamedIn(e->tagName(), kRawText) && !NamedIn(e->tagName(), kClosed)) stack.push_back({e, 0});
+      continue;
+    }
+    if (!node->IsText()) continue;
+    if (i > 0 && kids[i - 1]->IsText()) return TreeWalk::UseMarkup;
+    const std::u16string& data = node->data();
+    const bool escaped = WrittenOtherwise(data);
+    std::u16string markup;
+    if (escaped) markup = dom::TextMarkup(data);
+    const std::u16string_view run = escaped ? std::u16string_view(markup) : std::u16string_view(data);
+    hits.clear();
+    FindRunHits(run, 0, run.size(), keys, hits, map, bounds);
+    if (hits.empty()) continue;
+    if (parent->IsHtml() && NamedIn(parent->tagName(), kNoMarkHere)) return TreeWalk::UseMarkup;
+    if (escaped) {
+      dom::TextMarkup(data, &dataIndex);
+      for (SearchHit& h : hits) {
+        h.from = dataIndex[h.from];
+        h.to = dataIndex[h.to];
+      }
+    }
+    if (!OrderEdges(hits, edges)) return TreeWalk::UseMarkup;
+    hitCount += hits.size();
+    plans.push_back({parent, i, edges});
+  }
+  return TreeWalk::Done;
+}
+
+dom::Ref<dom::Element> SearchMarkElement() {
+  dom::Ref<dom::Element> span = dom::Element::Create(u"SPAN");
+  span->SetAttribute(u"class", u"Search", true);
+  span->SetAttribute(u"ID", u"Search", true);
+  return span;
+}
+
+// The pieces and marks that take a text node's place.
+std::vector<dom::Ref<dom::Node>> MarkedPieces(const std::u16string& data, const std::vector<MarkEdge>& edges) {
+  std::vector<dom::Ref<dom::Node>> nodes;
+  std::vector<dom::Element*> open;
+  size_t copied = 0;
+  auto add = [&](dom::Ref<dom::Node> n) {
+    if (open.empty())
+      nodes.push_back(std::move(n));
+    else
+      open.back()->AppendChild(std::move(n));
+  };
+  auto text = [&](size_t to) {
+    if (to > copied) add(dom::Element::CreateText(data.substr(copied, to - copied)));
+    copied = to;
+  };
+  for (const MarkEdge& e : edges) {
+    text(e.pos);
+    if (e.start) {
+      dom::Ref<dom::Element> span = SearchMarkElement();
+      dom::Element* raw = span.get();
+      add(std::move(span));
+      open.push_back(raw);
+    } else {
+      open.pop_back();
+    }
+  }
+  text(data.size());
+  return nodes;
+}
+
+// Every planned text node replaced, each parent's children in one pass (a page of many lines
+// straight in its body costs one pass over them, not one for every line with a hit).
+void PutTreeMarks(std::vector<TextMarks>& plans) {
+  std::stable_sort(plans.begin(), plans.end(), [](const TextMarks& a, const TextMarks& b) {
+    return a.parent != b.parent ? std::less<dom::Element*>()(a.parent, b.parent) : a.index < b.index;
+  });
+  for (size_t first = 0; first < plans.size();) {
+    dom::Element* parent = plans[first].parent;
+    std::vector<dom::Element::ChildReplacement> replacements;
+    size_t next = first;
+    for (; next < plans.size() && plans[next].parent == parent; ++next)
+      replacements.push_back(
+          {plans[next].index, MarkedPieces(parent->childNodes()[plans[next].index]->data(), plans[next].edges)});
+    parent->ReplaceChildren(std::move(replacements));
+    first = next;
+  }
 }
 
 // The decimal number at the start of the text (0 when none).
@@ -366,20 +571,37 @@ void CNUXBrowser::InsertBookmarkMarks(CString& text, const std::vector<CBookmark
 }
 
 int CNUXBrowser::MarkSearchHits(CString& text, const CStringArray& terms) {
-  // The given terms in their order (empty ones skipped), compared by their full case folding,
-  // which also makes "ss" and "ß" alike ("Straße" folds to "strasse"). A term met before
-  // would only mark its hits a second time, inside the marks.
-  std::vector<std::u16string> keys;
-  for (INT_PTR i = 0; i < terms.GetSize(); ++i) {
-    if (terms[i].IsEmpty()) continue;
-    std::u16string key = nux::FoldCase(AsMarkup(View(terms[i])));
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
-  }
+  const std::vector<std::u16string> keys = SearchKeys(terms);
   if (keys.empty()) return 0;
   const std::vector<SearchHit> hits = FindSearchHits(View(text), keys);
   if (hits.empty()) return 0;
   text = CString(PutSearchMarks(View(text), hits));
   return int(hits.size());
+}
+
+int CNUXBrowser::MarkSearchHitsInPage(const CStringArray& terms) {
+  IHTMLElement* bodyObject = GetBody();
+  if (bodyObject == nullptr) return 0;
+  dom::Element* body = dom::ElementOf(bodyObject);
+  int count = -1;
+  if (body != nullptr) {
+    dom::Ref<dom::Element> keep(body);
+    const std::vector<std::u16string> keys = SearchKeys(terms);
+    std::vector<TextMarks> plans;
+    size_t hits = 0;
+    if (keys.empty()) {
+      count = 0;
+    } else if (PlanTreeMarks(body, keys, plans, hits) == TreeWalk::Done) {
+      PutTreeMarks(plans);
+      count = int(hits);
+    }
+  }
+  bodyObject->Release();
+  if (count >= 0) return count;
+  CString text = GetBodyHTML();
+  count = MarkSearchHits(text, terms);
+  SetBodyHTML(text);
+  return count;
 }
 
 void CNUXBrowser::RemoveSearchMarks(CString& text) {
@@ -541,7 +763,13 @@ void CNUXBrowser::SetPage(const CString& text) {
   ClearSelection();
   ScrollToTop();
   SetBodyHTML(text);
-  MarkBookmarks();
+  {
+    struct PageSet {
+      const CString*& held;
+      ~PageSet() { held = nullptr; }
+    } pageSet{m_pPageSet = &text};
+    MarkBookmarks();
+  }
   HighlightSearchTerms();
   if (!m_strPendingAnchor.IsEmpty() && GoToAnchor(m_strPendingAnchor)) m_strPendingAnchor.Empty();
   if (CWnd* parent = GetNotifyParent()) parent->SendMessage(WM_BROWSER_PAGEREADY, m_nControlID, 0);
@@ -550,12 +778,19 @@ void CNUXBrowser::SetPage(const CString& text) {
 
 void CNUXBrowser::MarkBookmarks() {
   if (!m_bBookmarksEnabled || m_pBookmarkDB == nullptr) return;
-  // The page is read and written back, so that the document holds the browser's own form of
-  // it, to which the stored positions refer.
   IHTMLElement* body = GetBody();
   if (body == nullptr) return;
   body->Release();
-  SetBodyHTML(GetBodyHTML());
+  // The page is read and written back, so that the document holds the browser's own form of
+  // it, to which the stored positions refer. Writing that form back and reading it again gives
+  // the same text, so when marks follow they go into this text and the page is written once,
+  // with them; the write-back alone is left out when the text is what was just put in.
+  CString text = GetBodyHTML();
+  bool written = m_pPageSet != nullptr && *m_pPageSet == text;
+  auto writeBack = [&] {
+    if (!written) SetBodyHTML(text);
+    written = true;
+  };
   std::vector<CBookmarkMark> marks;
   {
     CDaoRecordset rs(m_pBookmarkDB);
@@ -564,10 +799,14 @@ void CNUXBrowser::MarkBookmarks() {
     try {
       rs.Open(dbOpenDynaset, sql);
     } catch (CException* e) {
+      writeBack();
       ReportExceptionQuiet(e, u"CNUXBrowser::MarkBookmarks (1)");
       return;
     }
-    if (rs.IsEOF()) return;
+    if (rs.IsEOF()) {
+      writeBack();
+      return;
+    }
     try {
       for (; !rs.IsEOF(); rs.MoveNext()) {
         CBookmarkMark m;
@@ -578,21 +817,22 @@ void CNUXBrowser::MarkBookmarks() {
         marks.push_back(m);
       }
     } catch (CException* e) {
+      writeBack();
       ReportExceptionQuiet(e, u"CNUXBrowser::MarkBookmarks (2)");
       return;
     }
   }
-  CString text = GetBodyHTML();
-  if (text.GetLength() < 2) return;
+  if (text.GetLength() < 2) {
+    writeBack();
+    return;
+  }
   InsertBookmarkMarks(text, marks);
   SetBodyHTML(text);
 }
 
 void CNUXBrowser::HighlightSearchTerms() {
   if (m_aSearchTerms.GetSize() == 0) return;
-  CString text = GetBodyHTML();
-  MarkSearchHits(text, m_aSearchTerms);
-  SetBodyHTML(text);
+  MarkSearchHitsInPage(m_aSearchTerms);
   ScrollToElement(u"Search");
   m_aSearchTerms.RemoveAll();
 }

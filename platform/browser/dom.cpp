@@ -217,6 +217,37 @@ Ref<Node> Element::RemoveChild(size_t index) {
   return child;
 }
 
+bool Element::ReplaceChildren(std::vector<ChildReplacement> replacements) {
+  size_t added = 0;
+  for (size_t r = 0; r < replacements.size(); ++r) {
+    const ChildReplacement& rep = replacements[r];
+    if (rep.index >= children_.size() || (r > 0 && rep.index <= replacements[r - 1].index)) return false;
+    for (const auto& n : rep.nodes)
+      if (!n || n->parent_ != nullptr || n->Contains(this)) return false;
+    added += rep.nodes.size();
+  }
+  if (replacements.empty()) return true;
+  std::vector<Ref<Node>> kids;
+  kids.reserve(children_.size() - replacements.size() + added);
+  size_t r = 0;
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (r == replacements.size() || replacements[r].index != i) {
+      kids.push_back(std::move(children_[i]));
+      continue;
+    }
+    Disown(children_[i].get());
+    for (auto& n : replacements[r].nodes) {
+      n->parent_ = this;
+      SetOwnerDocument(n.get(), ownerDocument());
+      kids.push_back(std::move(n));
+    }
+    ++r;
+  }
+  children_ = std::move(kids);  // the replaced children go here, unless someone holds them
+  if (ownerDocument()) ownerDocument()->Touch();
+  return true;
+}
+
 void Element::RemoveChildren(size_t from, size_t to) {
   if (to > children_.size()) to = children_.size();
   if (from >= to) return;

@@ -150,6 +150,14 @@ class Element : public Node {
   void InsertChild(size_t index, Ref<Node> child);  // index past the end appends
   Ref<Node> RemoveChild(size_t index);
   void RemoveChildren(size_t from, size_t to);  // [from, to)
+  // Puts each list of nodes (none of them in a tree) where the child at its index stands, in
+  // their order: one pass over the children and one change of the document, however many go
+  // in. The indexes ascend, each names a child; false (and nothing changed) otherwise.
+  struct ChildReplacement {
+    size_t index;
+    std::vector<Ref<Node>> nodes;
+  };
+  bool ReplaceChildren(std::vector<ChildReplacement> replacements);
   void ClearChildren() { RemoveChildren(0, children_.size()); }
   // Removes all children and hands them over.
   std::vector<Ref<Node>> TakeChildren();
@@ -374,5 +382,12 @@ class Document {
 
 // Marks the subtree as belonging to `doc` (or to none).
 void SetOwnerDocument(Node* node, Document* doc);
+
+// The markup innerHTML writes for the data of a text node outside the raw-text elements
+// (references for "&", "<", ">", the no-break space and the characters the parser would not
+// read back as themselves). With `dataIndex`, also the index into the data of what each unit
+// of the markup writes (for a reference, the first unit of its character; a character written
+// as itself, unit for unit), and one more entry (the data's length) for the end.
+std::u16string TextMarkup(std::u16string_view data, std::vector<size_t>* dataIndex = nullptr);
 
 }  // namespace nux::browser

@@ -41,9 +41,16 @@ bool SimpleValue(std::u16string_view v) {
 // Appends text with the characters that are not carried as themselves written as references
 // (or as U+FFFD), and those below '?' or above '~' that `escape` names as it says ("&", "<",
 // ">", '"', the no-break space).
+// With `index`, the index into `text` of each unit appended is appended to it.
 template <class Escape>
-void AppendCarried(std::u16string_view text, std::u16string& out, Escape escape) {
+void AppendCarried(std::u16string_view text, std::u16string& out, Escape escape,
+                   std::vector<size_t>* index = nullptr) {
   size_t run = 0;
+  auto copyRun = [&](size_t to) {
+    out.append(text.substr(run, to - run));
+    if (index != nullptr)
+      for (size_t k = run; k < to; ++k) index->push_back(k);
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c >= u'?' && c < 0x7F) continue;  // letters and most punctuation: never escaped
@@ -61,17 +68,19 @@ void AppendCarried(std::u16string_view text, std::u16string& out, Escape escape)
         continue;
       }
     }
-    out.append(text.substr(run, i - run));
+    copyRun(i);
+    const size_t before = out.size();
     if (rep != nullptr)
       out += rep;
     else if (CarryOf(cp) == Carry::Reference)
       AppendReference(cp, out);
     else
       out += u'\uFFFD';
+    if (index != nullptr) index->insert(index->end(), out.size() - before, i);
     i += units - 1;
     run = i + 1;
   }
-  out.append(text.substr(run));
+  copyRun(text.size());
 }
 
 void AppendAttributeValue(std::u16string_view v, std::u16string& out) {
@@ -168,17 +177,19 @@ void Write(const Node& start, bool childrenOnly, std::u16string& out) {
 
 }  // namespace
 
-void AppendEscapedText(std::u16string_view text, std::u16string& out) {
-  AppendCarried(text, out, [](char16_t c) -> const char16_t* {
-    switch (c) {
-      case u'&': return u"&amp;";
-      case u'<': return u"&lt;";
-      case u'>': return u"&gt;";
-      case u'\u00A0': return u"&nbsp;";
-      default: return nullptr;
-    }
-  });
+namespace {
+const char16_t* TextReference(char16_t c) {
+  switch (c) {
+    case u'&': return u"&amp;";
+    case u'<': return u"&lt;";
+    case u'>': return u"&gt;";
+    case u'\u00A0': return u"&nbsp;";
+    default: return nullptr;
+  }
 }
+}  // namespace
+
+void AppendEscapedText(std::u16string_view text, std::u16string& out) { AppendCarried(text, out, TextReference); }
 
 void AppendOpenTag(const Element& element, std::u16string& out) { OpenTag(element, out); }
 void AppendCloseTag(const Element& element, std::u16string& out) {
@@ -192,3 +203,15 @@ void SerializeNode(const Node& node, std::u16string& out) { Write(node, false, o
 void SerializeChildren(const Element& element, std::u16string& out) { Write(element, true, out); }
 
 }  // namespace nux::browser::detail
+
+namespace nux::browser {
+
+std::u16string TextMarkup(std::u16string_view data, std::vector<size_t>* dataIndex) {
+  std::u16string out;
+  if (dataIndex != nullptr) dataIndex->clear();
+  detail::AppendCarried(data, out, detail::TextReference, dataIndex);
+  if (dataIndex != nullptr) dataIndex->push_back(data.size());
+  return out;
+}
+
+}  // namespace nux::browser

@@ -430,6 +430,57 @@ TEST(Elements, InnerHtmlSetParsesInContextAndOuterAndAdjacentEdits) {
   EXPECT_EQ(p->InnerHTML(), u"a&lt;b<BR>c");
 }
 
+// A text node's markup with, for each unit, the character it writes: every cut between two
+// characters of the data is a cut of the markup that writes the data up to there (a pair of
+// surrogates written as itself is written unit for unit).
+TEST(Serialisation, TextMarkupTellsTheCharacterOfEachUnit) {
+  const std::u16string data = u"a&b<c>\u00A0d\u0001e\r\U0001F600f\uFFFF\U0001FFFEg\xD800h\u00e4";
+  Ref<Document> doc = Page(u"");
+  doc->body()->AppendChild(Element::CreateText(data));
+  std::vector<size_t> index;
+  const std::u16string markup = nux::browser::TextMarkup(data, &index);
+  EXPECT_EQ(markup, doc->body()->InnerHTML());
+  EXPECT_EQ(markup, nux::browser::TextMarkup(data));
+  ASSERT_EQ(index.size(), markup.size() + 1);
+  EXPECT_EQ(index.front(), 0u);
+  EXPECT_EQ(index.back(), data.size());
+  for (size_t k = 1; k < index.size(); ++k) {
+    ASSERT_GE(index[k], index[k - 1]);
+    const size_t at = index[k];
+    const bool insidePair = at > 0 && at < data.size() && data[at] >= 0xDC00 && data[at] <= 0xDFFF;
+    if (at != index[k - 1] && !insidePair) {
+      EXPECT_EQ(markup.substr(0, k), nux::browser::TextMarkup(data.substr(0, index[k]))) << k;
+    }
+  }
+}
+
+TEST(Elements, ReplaceChildrenPutsNodesInOneChange) {
+  using Nodes = std::vector<Ref<nux::browser::Node>>;
+  Ref<Document> doc = Page(u"<p>abc<i>i</i>def<br>g</p><p>x</p>");
+  Element* p = doc->body()->Children()[0];
+  Ref<Element> b = Element::Create(u"b");
+  b->AppendChild(Element::CreateText(u"b"));
+  Ref<nux::browser::Node> old = p->childNodes()[0];
+  const uint64_t before = doc->version();
+  ASSERT_TRUE(p->ReplaceChildren({{0, Nodes{Element::CreateText(u"a"), b, Element::CreateText(u"c")}},
+                                  {2, Nodes{Element::CreateText(u"DEF")}},
+                                  {4, Nodes{}}}));
+  EXPECT_EQ(doc->version(), before + 1);
+  EXPECT_EQ(old->parent(), nullptr);
+  EXPECT_EQ(old->ownerDocument(), nullptr);
+  EXPECT_EQ(b->ownerDocument(), doc.get());
+  EXPECT_EQ(doc->body()->InnerHTML(), u"<P>a<B>b</B>c<I>i</I>DEF<BR></P><P>x</P>");
+  // Nodes already in a tree or holding the element, indexes out of order or past the end:
+  // refused, and nothing changes.
+  Element* second = doc->body()->Children()[1];
+  EXPECT_FALSE(p->ReplaceChildren({{0, Nodes{Element::CreateText(u"y"), second->childNodes()[0]}}}));
+  EXPECT_FALSE(b->ReplaceChildren({{0, Nodes{Ref<nux::browser::Node>(doc->documentElement())}}}));
+  EXPECT_FALSE(p->ReplaceChildren({{1, Nodes{}}, {1, Nodes{}}}));
+  EXPECT_FALSE(p->ReplaceChildren({{9, Nodes{}}}));
+  EXPECT_EQ(doc->body()->InnerHTML(), u"<P>a<B>b</B>c<I>i</I>DEF<BR></P><P>x</P>");
+  EXPECT_EQ(doc->version(), before + 1);
+}
+
 TEST(Elements, SurviveTheirDocumentAndDeepNesting) {
   Ref<Element> kept;
   {

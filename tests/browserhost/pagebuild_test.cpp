@@ -1,0 +1,173 @@
+// The page a record's text becomes: the search marks go straight into the document's tree,
+// and the bookmark write-back is saved where marks follow. The page must be the very one the
+// passes over the markup give (the text set, read and written back, the bookmark marks put
+// into the markup and written, the search marks put into the markup and written), node for
+// node.
+#include <string>
+#include <vector>
+
+#include "host_fixture.h"
+
+namespace hosttest {
+namespace {
+
+namespace b = nux::browser;
+
+// The tree below an element, every node with its kind, name, attributes in order and text.
+void Dump(const b::Node& node, std::u16string& out) {
+  switch (node.type()) {
+    case b::NodeType::Text:
+      out += u"#text(" + node.data() + u")";
+      return;
+    case b::NodeType::Comment:
+      out += u"#comment(" + node.data() + u")";
+      return;
+    case b::NodeType::Element: {
+      const b::Element& e = *node.AsElement();
+      out += u"<" + e.tagName() + u" ns" + std::u16string(1, char16_t(u'0' + int(e.ns())));
+      for (const b::Attribute& a : e.attributes()) out += u" [" + a.name + u"]=[" + a.value + u"]";
+      out += u">";
+      for (const auto& child : e.childNodes()) Dump(*child, out);
+      out += u"</>";
+      return;
+    }
+  }
+}
+
+struct Bookmark {
+  std::u16string text;  // the clean text it spans: its first occurrence
+  UINT type;
+};
+
+struct Case {
+  const char* what;
+  std::u16string page;
+  std::vector<std::u16string> terms;
+  std::vector<Bookmark> bookmarks = {};
+};
+
+class PageBuildTest : public HostTest {
+ protected:
+  // The page built the way the passes over the markup build it, from the text SetHTML gave.
+  std::u16string ByTheMarkup(const CString& text, const std::vector<CBookmarkMark>& marks,
+                             const std::vector<std::u16string>& terms) {
+    browser_->SetBodyHTML(text);
+    browser_->SetBodyHTML(browser_->GetBodyHTML());
+    if (!marks.empty()) {
+      CString marked = browser_->GetBodyHTML();
+      CNUXBrowser::InsertBookmarkMarks(marked, marks);
+      browser_->SetBodyHTML(marked);
+    }
+    if (!terms.empty()) {
+      CString marked = browser_->GetBodyHTML();
+      CStringArray words;
+      for (const auto& t : terms) words.Add(CString(t));
+      CNUXBrowser::MarkSearchHits(marked, words);
+      browser_->SetBodyHTML(marked);
+    }
+    std::u16string tree;
+    Dump(*Doc()->body(), tree);
+    return tree;
+  }
+
+  // Stores the bookmarks of the record shown at the positions of their texts in the clean
+  // page; the marks as the build reads them (descending start).
+  std::vector<CBookmarkMark> AddBookmarks(const std::vector<Bookmark>& bookmarks) {
+    const std::u16string clean = Body();
+    std::vector<CBookmarkMark> marks;
+    for (const Bookmark& bm : bookmarks) {
+      const size_t at = clean.find(bm.text);
+      EXPECT_NE(at, std::u16string::npos) << Narrow(bm.text) << " in " << Narrow(clean);
+      if (at == std::u16string::npos) continue;
+      const long id = browser_->AddBookmark(u"mark", u"");
+      EXPECT_GT(id, 0);
+      CDaoRecordset rs(browser_->GetBookmarkDatabase());
+      CString sql;
+      sql.Format(u"SELECT * FROM Bookmark WHERE ID=%li", id);
+      rs.Open(dbOpenDynaset, sql);
+      rs.Edit();
+      rs.SetFieldValue(u"Type", BYTE(bm.type));
+      rs.SetFieldValue(u"StartChar", long(at));
+      rs.SetFieldValue(u"EndChar", long(at + bm.text.size()));
+      rs.Update();
+      rs.Close();
+      marks.push_back({long(at), long(at + bm.text.size()), bm.type, id});
+    }
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const CBookmarkMark& x, const CBookmarkMark& y) { return x.lStart > y.lStart; });
+    return marks;
+  }
+};
+
+TEST_F(PageBuildTest, MarksInTheTreeGiveThePageTheMarkupGives) {
+  const Case cases[] = {
+      {"a word split by a tag is no hit", u"<P>Sir<B>ius</B> Sirius, <b>Sirius</b></P>", {u"Sirius"}},
+      {"several marks in one text, any case",
+       u"<p>Vega, vega and VEGA; Sirius sirius.<br>vegavega</p>",
+       {u"vega", u"SIRIUS"}},
+      {"German and French words in both cases",
+       u"<p>Straße STRASSE strasse, Größe GRÖSSE, Ärger ärger ÄRGER, Œuvre œuvre, Élève ÉLÈVE élève, "
+       u"garçon GARÇON, Fuß FUSS</p>",
+       {u"Strasse", u"größe", u"ärger", u"ŒUVRE", u"élève", u"Garçon", u"fuß"}},
+      {"decomposed letters and letters with marks",
+       u"<P>Ba\u0308r B\u00e4r q\u0323\u0301 Bar</P>",
+       {u"b\u00e4r", u"q"}},
+      {"never in attributes, titles, scripts, lists, pictures or comments",
+       u"<P><A href=\"vega.htm\" title='Vega star' class=vega>Vega</A> <IMG alt=vega src=vega.gif> "
+       u"<!-- vega --> vega</P><SCRIPT>var vega;</SCRIPT><STYLE>.vega{}</STYLE><TEXTAREA>vega</TEXTAREA>"
+       u"<SELECT><OPTION>vega</OPTION></SELECT><svg><text>vega</text></svg><math><mi>vega</mi></math>"
+       u"<template>vega</template><xmp>vega</xmp><iframe>vega</iframe><noembed>vega</noembed>vega",
+       {u"vega"}},
+      {"references: whole ones inside a hit, none cut",
+       u"<P>AT&amp;T at&amp;t R&amp;D amp &nbsp;nbsp a&lt;b &gt;gt; &#1;x&#13;y \u00A0z</P>",
+       {u"AT&T", u"amp", u"nbsp", u"a<b", u"gt", u"x\ry", u"\u00A0Z"}},
+      {"nested marks of later terms, and the word Search",
+       u"<P>stars star starstar Search search</P>",
+       {u"stars", u"star", u"rst", u"search"}},
+      {"a table's cells, a list, a link, a heading",
+       u"<TABLE border=0><TR><TD class=Label>Comet:</TD><TD>comet Halley</TD></TR></TABLE>"
+       u"<UL><LI>comet<LI><A href=\"c.htm#x\">a comet</A></UL><H2>Comets</H2>",
+       {u"comet"}},
+      {"blanks between table rows go the way of the markup",
+       u"<TABLE> <TR> <TD>a b</TD> </TR> </TABLE><P>c d</P>",
+       {u" "}},
+      {"a term with a line feed", u"<PRE>\nab\ncd</PRE><P>ab\ncd</P>", {u"b\nc"}},
+      {"the first line feed of a PRE", u"<PRE>\n\nstar\nstar</PRE><LISTING>\n\nstar</LISTING>", {u"star"}},
+      {"nothing is marked after PLAINTEXT", u"<P>star</P><DIV>star<PLAINTEXT>star <b>star</b>", {u"star"}},
+      {"no hit and no word", u"<p>nothing here</p>", {u"", u"absent"}},
+      {"text in the body itself", u"star <b>star</b> star", {u"star"}},
+      {"bookmarks at the start and the end of a text, and around a whole paragraph",
+       u"<P>alpha beta gamma</P><P>delta <B>bold</B> epsilon</P><P>zeta</P>",
+       {u"alpha", u"gamma", u"delta", u"bold", u"zeta", u"ta"},
+       {{u"alpha", 1}, {u"gamma", 2}, {u"delta <B>bold</B> epsilon", 3}, {u"zeta", 4}}},
+      {"bookmarks side by side and around a link",
+       u"<P>one two <A href=x.htm>three</A> four</P>",
+       {u"two", u"three", u"o"},
+       {{u"one ", 1}, {u"two <A href=x.htm>three</A>", 2}}},
+      {"bookmarks without search words", u"<p>one <i>two</i> three</p>", {}, {{u"two", 5}}},
+      {"neither bookmarks nor search words, the page already in the browser's form",
+       u"<P>Vega is a star.</P>",
+       {}},
+      {"neither, a page the browser writes in its own way", u"<p class=\"x\">Vega<br/>is</p>", {}},
+  };
+  long id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++id;
+    AddRecord(id, u"page", c.page);
+    OpenDialog();
+    ShowRecord(id);
+    const std::vector<CBookmarkMark> marks = AddBookmarks(c.bookmarks);
+    const CString text = ShowRecord(id, c.terms);
+    std::u16string built;
+    Dump(*Doc()->body(), built);
+    const std::u16string builtHtml = Body();
+    const std::u16string reference = ByTheMarkup(text, marks, c.terms);
+    EXPECT_EQ(Narrow(built), Narrow(reference));
+    EXPECT_EQ(Narrow(builtHtml), Narrow(Body()));
+    CloseDialog();
+  }
+}
+
+}  // namespace
+}  // namespace hosttest
