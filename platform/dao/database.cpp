@@ -270,7 +270,8 @@ DatabaseImpl::Prepared DatabaseImpl::TranslateCached(std::u16string_view jetSql)
   return prepared;
 }
 
-std::shared_ptr<const Statement> DatabaseImpl::TranslateCached(std::u16string_view jetSql, std::vector<Literal>& params) {
+const std::shared_ptr<const Statement>& DatabaseImpl::TranslateCached(std::u16string_view jetSql,
+                                                                      std::vector<Literal>& params) {
   // Texts that differ only in their values (the look-up of another id) share the translation
   // of their shape; other statements are kept by their text.
   std::vector<std::u16string> values;
@@ -321,16 +322,14 @@ std::shared_ptr<const Statement> DatabaseImpl::TranslateCached(std::u16string_vi
     return it->second;
   }
   auto st = std::make_shared<const Statement>(Translate(jetSql, &DatabaseImpl::IsCurrencyColumn, this));
+  params = st->params;
   if (!shape.empty() && st->reusable) {
     if (shapes.size() >= 256) shapes.clear();
     remember(st);
-    shapes.emplace(std::move(shape), st);
-  } else {
-    if (translations.size() >= 512) translations.clear();
-    translations.emplace(std::move(key), st);
+    return shapes.emplace(std::move(shape), std::move(st)).first->second;
   }
-  params = st->params;
-  return st;
+  if (translations.size() >= 512) translations.clear();
+  return translations.emplace(std::move(key), std::move(st)).first->second;
 }
 
 void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params, std::string* utf8, size_t utf8Count) {

@@ -207,8 +207,9 @@ struct DatabaseImpl {
     std::vector<Literal> params;
   };
   Prepared TranslateCached(std::u16string_view jetSql);
-  // The same with the values put into `params`, whose room is reused.
-  std::shared_ptr<const Statement> TranslateCached(std::u16string_view jetSql, std::vector<Literal>& params);
+  // The same with the values put into `params`, whose room is reused. The statement is the
+  // cache's own: copy it before the cache changes.
+  const std::shared_ptr<const Statement>& TranslateCached(std::u16string_view jetSql, std::vector<Literal>& params);
   const Criteria& CriteriaCached(std::u16string_view table, std::u16string_view criteria);
   static bool IsCurrencyColumn(const void* context, std::u16string_view table, std::u16string_view column);
   std::shared_ptr<const TableSchema> Schema(std::u16string_view table);

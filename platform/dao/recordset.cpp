@@ -869,7 +869,11 @@ void CDaoRecordset::Open(int nOpenType, LPCWSTR lpszSQL, int nOptions) {
     }
     r.statement = r.db->TranslateCached(text, r.params);
     if (r.statement->kind != nux::dao::Statement::Select) ThrowJet(3219, u"Invalid operation.");
-    r.schema = r.db->Schema(r.statement->table);
+    // The statement and the schema of the recordset's last query are kept by Close: when the
+    // database still gives the same ones, nothing is copied.
+    if (!(r.schema && r.schema == r.db->lastSchema && nux::dao::SameName(r.schema->name, r.statement->table))) {
+      r.schema = r.db->Schema(r.statement->table);
+    }
     r.Describe();
     r.RunKeyset();
     r.open = true;
@@ -904,8 +908,6 @@ void CDaoRecordset::Close() {
   r.keysPending = false;
   r.open = false;
   r.db = nullptr;
-  r.statement.reset();
-  r.schema.reset();
   r.keys.clear();
   r.DropAhead();
   r.values.clear();
