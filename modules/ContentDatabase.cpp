@@ -1,5 +1,7 @@
 #include "ContentDatabase.h"
 
+#include <string_view>
+
 ContentModule ModuleOfTemplate(const CString& code) {
   CString upper = code;
   upper.MakeUpper();
@@ -18,9 +20,11 @@ CString SqlLikeValue(const CString& value) {
 }
 
 void AppendSqlLikeValue(std::u16string& sql, const CString& value) {
-  const char16_t* text = value.GetString();
-  for (int i = 0, n = value.GetLength(); i < n; ++i) {
-    sql += text[i];
-    if (text[i] == u'\'') sql += u'\'';
+  // The runs between quotes go in whole; each quote is doubled.
+  std::u16string_view rest(value.GetString(), size_t(value.GetLength()));
+  for (size_t quote; (quote = rest.find(u'\'')) != std::u16string_view::npos; rest.remove_prefix(quote + 1)) {
+    sql.append(rest.substr(0, quote + 1));
+    sql += u'\'';
   }
+  sql.append(rest);
 }

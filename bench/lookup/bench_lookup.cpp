@@ -6,7 +6,8 @@
 //   hand-written prepared SQLite queries reading the same row and columns.
 // Goals, and the program exits non-zero when one is missed:
 //  1. each export costs the same within 2x at 1,000 and at 100,000 pages (an index seek);
-//  2. each export costs at most 2x the hand-written query for the same row.
+//  2. NUXSV_GetLookupTableRef costs at most 1.3x the hand-written query for the same row, and
+//     NUXSV_GetProperNamebySVID at most 2x.
 // The four are measured in turns, and each figure is the best round of 2,000 calls.
 #include <sqlite3.h>
 #include <unistd.h>
@@ -246,8 +247,8 @@ int main() {
               large.rawName * 1e6);
   report("NUXSV_GetLookupTableRef, 100,000 / 1,000 pages", large.ref / small.ref, 2.0);
   report("NUXSV_GetProperNamebySVID, 100,000 / 1,000 pages", large.name / small.name, 2.0);
-  report("NUXSV_GetLookupTableRef / hand-written query, 1,000 pages", small.ref / small.rawRef, 2.0);
-  report("NUXSV_GetLookupTableRef / hand-written query, 100,000 pages", large.ref / large.rawRef, 2.0);
+  report("NUXSV_GetLookupTableRef / hand-written query, 1,000 pages", small.ref / small.rawRef, 1.3);
+  report("NUXSV_GetLookupTableRef / hand-written query, 100,000 pages", large.ref / large.rawRef, 1.3);
   report("NUXSV_GetProperNamebySVID / hand-written query, 1,000 pages", small.name / small.rawName, 2.0);
   report("NUXSV_GetProperNamebySVID / hand-written query, 100,000 pages", large.name / large.rawName, 2.0);
   return ok ? 0 : 1;

@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <cwctype>
 #include <ctime>
-#include <mutex>
 #include <string>
 
 #include "dao/dao.h"
@@ -66,8 +65,8 @@ bool IsSpace(char16_t c) { return std::iswspace(wint_t(c)) != 0; }
 CVariantText::CVariantText() : m_pszDateFormat(u"%A, %d. %B %Y") {
   VariantInit(&m_value);
   // The user's locale names the weekdays and months of dates; once is enough for the library.
-  static std::once_flag localeSet;
-  std::call_once(localeSet, [] { std::setlocale(LC_TIME, ""); });
+  static const bool localeSet = std::setlocale(LC_TIME, "") != nullptr;
+  (void)localeSet;
 }
 
 CVariantText::~CVariantText() { VariantClear(&m_value); }

@@ -211,6 +211,7 @@ void DatabaseImpl::Fail(int rc, bool forCriteria) const {
 
 sqlite3_stmt* DatabaseImpl::Prepare(const std::string& sql, bool forCriteria) {
   CheckOpen();
+  DetachRow();
   auto it = statements.find(sql);
   if (it != statements.end()) {
     sqlite3_reset(it->second);
@@ -234,6 +235,7 @@ sqlite3_stmt* DatabaseImpl::Prepare(const std::string& sql, bool forCriteria) {
 
 sqlite3_stmt* DatabaseImpl::PrepareOnce(const std::string& sql) {
   CheckOpen();
+  DetachRow();
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &s, nullptr);
   if (rc != SQLITE_OK) {
@@ -252,6 +254,7 @@ sqlite3_stmt* DatabaseImpl::PrepareOnce(const std::string& sql) {
 }
 
 void DatabaseImpl::Exec(const std::string& sql) {
+  DetachRow();
   // Transaction statements (a rollback undoes writes) count as writes here.
   BeforeWrite();
   ReleaseRead();
@@ -262,6 +265,13 @@ void DatabaseImpl::Exec(const std::string& sql) {
 }
 
 DatabaseImpl::Prepared DatabaseImpl::TranslateCached(std::u16string_view jetSql) {
+  Prepared prepared;
+  prepared.statement = TranslateCached(jetSql, prepared.params);
+  return prepared;
+}
+
+const std::shared_ptr<const Statement>& DatabaseImpl::TranslateCached(std::u16string_view jetSql,
+                                                                      std::vector<Literal>& params) {
   // Texts that differ only in their values (the look-up of another id) share the translation
   // of their shape; other statements are kept by their text.
   std::vector<std::u16string> values;
@@ -278,7 +288,8 @@ DatabaseImpl::Prepared DatabaseImpl::TranslateCached(std::u16string_view jetSql)
     }
     std::u16string_view text = jetSql.substr(known.prefix.size(), jetSql.size() - around);
     if (text.find(known.quote) != std::u16string_view::npos || PatternMark(text) != known.mark) continue;
-    return {known.statement, ReuseParams(*known.statement, &text, 1)};
+    ReuseParams(*known.statement, &text, 1, params);
+    return known.statement;
   }
   values.reserve(4);
   StringSpan span;
@@ -300,22 +311,25 @@ DatabaseImpl::Prepared DatabaseImpl::TranslateCached(std::u16string_view jetSql)
     auto s = shapes.find(shape);
     if (s != shapes.end()) {
       remember(s->second);
-      return {s->second, ReuseParams(*s->second, values)};
+      params = ReuseParams(*s->second, values);
+      return s->second;
     }
   }
   std::u16string key(jetSql);
   auto it = translations.find(key);
-  if (it != translations.end()) return {it->second, it->second->params};
+  if (it != translations.end()) {
+    params = it->second->params;
+    return it->second;
+  }
   auto st = std::make_shared<const Statement>(Translate(jetSql, &DatabaseImpl::IsCurrencyColumn, this));
+  params = st->params;
   if (!shape.empty() && st->reusable) {
     if (shapes.size() >= 256) shapes.clear();
     remember(st);
-    shapes.emplace(std::move(shape), st);
-  } else {
-    if (translations.size() >= 512) translations.clear();
-    translations.emplace(std::move(key), st);
+    return shapes.emplace(std::move(shape), std::move(st)).first->second;
   }
-  return {st, st->params};
+  if (translations.size() >= 512) translations.clear();
+  return translations.emplace(std::move(key), std::move(st)).first->second;
 }
 
 void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params, std::string* utf8, size_t utf8Count) {
@@ -324,23 +338,26 @@ void BindLiterals(sqlite3_stmt* s, const std::vector<Literal>& params, std::stri
     const Literal& l = params[i];
     if (l.kind != Literal::Text || i >= utf8Count) continue;
     std::string& out = utf8[i];
-    out.clear();
+    // Written through a pointer into room for the longest form (three bytes a character).
+    out.resize(l.text.size() * 3);
+    char* w = out.data();
     bool simple = true;
     for (char16_t c : l.text) {
       if (c < 0x80) {
-        out.push_back(char(c));
+        *w++ = char(c);
       } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
+        *w++ = char(0xC0 | (c >> 6));
+        *w++ = char(0x80 | (c & 0x3F));
       } else if (c < 0xD800 || c >= 0xE000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
+        *w++ = char(0xE0 | (c >> 12));
+        *w++ = char(0x80 | ((c >> 6) & 0x3F));
+        *w++ = char(0x80 | (c & 0x3F));
       } else {
         simple = false;  // surrogates: left to the database's own conversion
         break;
       }
     }
+    out.resize(size_t(w - out.data()));
     if (!simple) {
       sqlite3_bind_text16(s, kFirstLiteralParam + int(i), l.text.data(), int(l.text.size() * 2), SQLITE_STATIC);
     } else {
@@ -472,6 +489,7 @@ void DatabaseImpl::SchemaChanged() {
 }
 
 void DatabaseImpl::FinalizeStatements() {
+  DetachRow();
   for (auto& entry : statements) sqlite3_finalize(entry.second);
   statements.clear();
   statementsGeneration = NextGeneration();
@@ -862,7 +880,7 @@ void CDaoDatabase::Create(LPCWSTR lpszName, LPCWSTR lpszLocale, int dwOptions) {
 
 void CDaoDatabase::Close() {
   {
-    std::lock_guard<std::recursive_mutex> own(m_impl->mutex);
+    std::lock_guard<nux::dao::DatabaseLock> own(m_impl->mutex);
     m_impl->Close();
   }
   std::lock_guard<std::mutex> lock(nux::dao::g_openMutex);

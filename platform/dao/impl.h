@@ -2,8 +2,10 @@
 // SQLite connection, its statement cache, table schemas and the conversion of errors.
 #pragma once
 
+#include <pthread.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,16 +58,68 @@ struct PreparedForms {
 // The name of the table that holds the password hash; it is not one of the user's tables.
 inline constexpr const char* kAccessTable = "MSysAccess";
 
+// The lock of a database: a thread that holds it may take it again (a call on a recordset made
+// inside a call on its database). Taking it again costs a comparison, and taking it free one
+// atomic exchange, so that the many short calls of a look-up (open, a few field values, close)
+// spend little on it; a thread that finds it held sleeps until it is let go.
+class DatabaseLock {
+ public:
+  void lock() {
+    const pthread_t self = pthread_self();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return;
+    }
+    int free = 0;
+    if (!state_.compare_exchange_strong(free, 1, std::memory_order_acquire)) Wait();
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+  }
+  bool try_lock() {
+    const pthread_t self = pthread_self();
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++depth_;
+      return true;
+    }
+    int free = 0;
+    if (!state_.compare_exchange_strong(free, 1, std::memory_order_acquire)) return false;
+    owner_.store(self, std::memory_order_relaxed);
+    depth_ = 1;
+    return true;
+  }
+  void unlock() {
+    if (--depth_ != 0) return;
+    owner_.store(pthread_t(), std::memory_order_relaxed);
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+  }
+
+ private:
+  // Marks the lock as waited for and sleeps until it is free; taking it leaves the mark, so
+  // that letting go wakes the next sleeper, if any.
+  void Wait() {
+    while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2, std::memory_order_relaxed);
+  }
+
+  std::atomic<int> state_{0};  // 0 free, 1 held, 2 held with threads (perhaps) sleeping on it
+  // The holder's id, written only by the holder (and cleared before it lets go): a thread finds
+  // its own id here only while it holds the lock. No thread has the id pthread_t().
+  std::atomic<pthread_t> owner_{};
+  unsigned depth_ = 0;  // touched only by the holder
+};
+
 struct RecordsetImpl;
 // Reads the rest of a recordset's row ids when only its first was read (see RecordsetImpl);
 // `uncached` while a statement of the cache is being handed out.
 void CompleteKeys(RecordsetImpl& recordset, bool uncached);
+// Copies the values of a recordset's first record out of the statement that read it, and
+// resets that statement (see RecordsetImpl::liveRow).
+void DetachRow(RecordsetImpl& recordset);
 
 struct DatabaseImpl {
   CDaoDatabase* owner = nullptr;
   // Held by every call on the database and on its recordsets and table definitions: a
   // connection used from two threads at once serves one call after the other.
-  mutable std::recursive_mutex mutex;
+  mutable DatabaseLock mutex;
   sqlite3* db = nullptr;
   int lockFd = -1;
   std::u16string name;
@@ -99,6 +153,13 @@ struct DatabaseImpl {
   // connection first reads the rest of them, so that each one's set stays the one its query
   // selected when it was opened.
   std::vector<RecordsetImpl*> pendingKeysets;
+  // The look-up whose first record is still in the statement that read it (at most one): that
+  // statement is not reset until the recordset has copied the record's values, which it does
+  // before anything else runs a statement on the connection (DetachRow).
+  RecordsetImpl* rowHolder = nullptr;
+  void DetachRow() {
+    if (rowHolder) nux::dao::DetachRow(*rowHolder);
+  }
   // A database opened read-only and exclusively changes under no one: its reads share one
   // read transaction, held from the first look-up until a statement of Exec (a transaction of
   // the caller's own) or Close, instead of each statement beginning and ending its own.
@@ -108,6 +169,7 @@ struct DatabaseImpl {
     readHeld = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   void ReleaseRead() {
+    DetachRow();
     if (!readHeld) return;
     readHeld = false;
     if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -128,6 +190,7 @@ struct DatabaseImpl {
   // Prepare for a statement kept in `slot` too: while the cache holds it, it is found there
   // without looking its text up.
   sqlite3_stmt* PrepareKept(const std::string& sql, sqlite3_stmt*& slot, uint64_t& generation) {
+    DetachRow();
     if (slot && generation == statementsGeneration && db) {
       sqlite3_reset(slot);  // its bindings were cleared by the one who used it last
       return slot;
@@ -144,6 +207,9 @@ struct DatabaseImpl {
     std::vector<Literal> params;
   };
   Prepared TranslateCached(std::u16string_view jetSql);
+  // The same with the values put into `params`, whose room is reused. The statement is the
+  // cache's own: copy it before the cache changes.
+  const std::shared_ptr<const Statement>& TranslateCached(std::u16string_view jetSql, std::vector<Literal>& params);
   const Criteria& CriteriaCached(std::u16string_view table, std::u16string_view criteria);
   static bool IsCurrencyColumn(const void* context, std::u16string_view table, std::u16string_view column);
   std::shared_ptr<const TableSchema> Schema(std::u16string_view table);
@@ -170,8 +236,8 @@ auto Guard(F&& body) -> decltype(body()) {
 // an object that is not open fails in the body).
 template <typename F>
 auto Guard(const DatabaseImpl* database, F&& body) -> decltype(body()) {
-  std::unique_lock<std::recursive_mutex> lock;
-  if (database) lock = std::unique_lock<std::recursive_mutex>(database->mutex);
+  std::unique_lock<DatabaseLock> lock;
+  if (database) lock = std::unique_lock<DatabaseLock>(database->mutex);
   return Guard(std::forward<F>(body));
 }
 template <typename F>

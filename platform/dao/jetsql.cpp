@@ -56,7 +56,14 @@ std::vector<Literal> ReuseParams(const Statement& model, const std::vector<std::
 }
 
 std::vector<Literal> ReuseParams(const Statement& model, const std::u16string_view* values, size_t count) {
-  std::vector<Literal> params = model.params;
+  std::vector<Literal> params;
+  ReuseParams(model, values, count, params);
+  return params;
+}
+
+void ReuseParams(const Statement& model, const std::u16string_view* values, size_t count, std::vector<Literal>& params) {
+  // Assigned over the values there are: their texts keep their room.
+  params.assign(model.params.begin(), model.params.end());
   for (Literal& l : params) {
     if (l.source < 0 || size_t(l.source) >= count) throw std::out_of_range("ReuseParams: no such value");
     const std::u16string_view text = values[l.source];
@@ -85,7 +92,6 @@ std::vector<Literal> ReuseParams(const Statement& model, const std::u16string_vi
         break;
     }
   }
-  return params;
 }
 
 std::string WriteSql(const Statement& st, const char* check, const std::vector<std::u16string>& tableColumns,

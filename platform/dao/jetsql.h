@@ -155,6 +155,8 @@ char16_t PatternMark(std::u16string_view text);
 // The parameters of `model` (a reusable statement) for the values of another text of its shape.
 std::vector<Literal> ReuseParams(const Statement& model, const std::vector<std::u16string>& values);
 std::vector<Literal> ReuseParams(const Statement& model, const std::u16string_view* values, size_t count);
+// The same into `params`, whose room is reused.
+void ReuseParams(const Statement& model, const std::u16string_view* values, size_t count, std::vector<Literal>& params);
 
 // The SQL of an Insert or Update whose every value passes through `check` (the name of an SQL
 // function taking the value and its column's declaration) when its column's declaration is

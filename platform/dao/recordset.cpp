@@ -19,9 +19,9 @@ namespace {
 
 // A text column as a BSTR, decoded from the database's UTF-8 straight into the string (a
 // malformed sequence gives U+FFFD, as the engine's own conversion does).
-BSTR TextOf(sqlite3_stmt* s, int column) {
-  const auto* p = static_cast<const unsigned char*>(sqlite3_column_text(s, column));
-  const size_t bytes = size_t(sqlite3_column_bytes(s, column));
+BSTR TextOf(sqlite3_value* value) {
+  const auto* p = static_cast<const unsigned char*>(sqlite3_value_text(value));
+  const size_t bytes = size_t(sqlite3_value_bytes(value));
   std::u16string wide;
   size_t i = 0;
   while (i < bytes && p[i] < 0x80) ++i;
@@ -122,7 +122,10 @@ struct FieldValue : VARIANT {
 
 void ReadColumn(sqlite3_stmt* s, int column, const DeclInfo& decl, VARIANT& out) {
   ClearValue(out);
-  int storage = sqlite3_column_type(s, column);
+  // The column is fetched from the statement once; reading the value is then a plain read (the
+  // connection is used under the database's lock alone).
+  sqlite3_value* value = sqlite3_column_value(s, column);
+  int storage = sqlite3_value_type(value);
   if (storage == SQLITE_NULL) {
     out.vt = VT_NULL;
     return;
@@ -131,7 +134,7 @@ void ReadColumn(sqlite3_stmt* s, int column, const DeclInfo& decl, VARIANT& out)
   if (vt == VT_EMPTY) {
     switch (storage) {
       case SQLITE_INTEGER: {
-        sqlite3_int64 v = sqlite3_column_int64(s, column);
+        sqlite3_int64 v = sqlite3_value_int64(value);
         vt = (v >= INT32_MIN && v <= INT32_MAX) ? VARTYPE(VT_I4) : VARTYPE(VT_R8);
         break;
       }
@@ -145,51 +148,51 @@ void ReadColumn(sqlite3_stmt* s, int column, const DeclInfo& decl, VARIANT& out)
   switch (vt) {
     case VT_BSTR:
       out.vt = VT_BSTR;
-      out.bstrVal = TextOf(s, column);
+      out.bstrVal = TextOf(value);
       return;
     case VT_I4:
       out.vt = VT_I4;
-      out.lVal = LONG(sqlite3_column_int64(s, column));
+      out.lVal = LONG(sqlite3_value_int64(value));
       return;
     case VT_I2:
       out.vt = VT_I2;
-      out.iVal = SHORT(sqlite3_column_int64(s, column));
+      out.iVal = SHORT(sqlite3_value_int64(value));
       return;
     case VT_UI1:
       out.vt = VT_UI1;
-      out.bVal = BYTE(sqlite3_column_int64(s, column));
+      out.bVal = BYTE(sqlite3_value_int64(value));
       return;
     case VT_BOOL:
       out.vt = VT_BOOL;
-      out.boolVal = sqlite3_column_int64(s, column) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+      out.boolVal = sqlite3_value_int64(value) != 0 ? VARIANT_TRUE : VARIANT_FALSE;
       return;
     case VT_R4:
       out.vt = VT_R4;
-      out.fltVal = FLOAT(sqlite3_column_double(s, column));
+      out.fltVal = FLOAT(sqlite3_value_double(value));
       return;
     case VT_R8:
       out.vt = VT_R8;
-      out.dblVal = sqlite3_column_double(s, column);
+      out.dblVal = sqlite3_value_double(value);
       return;
     case VT_DATE:
       out.vt = VT_DATE;
-      out.date = sqlite3_column_double(s, column);
+      out.date = sqlite3_value_double(value);
       return;
     case VT_CY:
       out.vt = VT_CY;
-      out.cyVal.int64 = storage == SQLITE_INTEGER ? sqlite3_column_int64(s, column)
-                                                  : LONGLONG(std::llround(sqlite3_column_double(s, column) * 10000.0));
+      out.cyVal.int64 = storage == SQLITE_INTEGER ? sqlite3_value_int64(value)
+                                                  : LONGLONG(std::llround(sqlite3_value_double(value) * 10000.0));
       return;
     default: {
       if (storage != SQLITE_BLOB) {
         out.vt = VT_BSTR;
-        out.bstrVal = TextOf(s, column);
+        out.bstrVal = TextOf(value);
         return;
       }
-      int bytes = sqlite3_column_bytes(s, column);
+      int bytes = sqlite3_value_bytes(value);
       SAFEARRAY* psa = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes));
       if (!psa) AfxThrowMemoryException();
-      if (bytes) std::memcpy(psa->pvData, sqlite3_column_blob(s, column), size_t(bytes));
+      if (bytes) std::memcpy(psa->pvData, sqlite3_value_blob(value), size_t(bytes));
       out.vt = VT_ARRAY | VT_UI1;
       out.parray = psa;
       return;
@@ -364,7 +367,37 @@ struct RecordsetImpl {
     keys = std::move(all);
   }
 
+  // A look-up's first record, on a database opened exclusively, stays in the statement that
+  // read it: its values are read from there when they are asked for, each straight into the
+  // caller's variant, and copied into `values` only when something else is to run a statement
+  // on the connection (DatabaseImpl::DetachRow) or the recordset moves on. No other
+  // connection writes the file meanwhile, and every statement of this one detaches the row
+  // first, so the record stays the one read.
+  sqlite3_stmt* liveRow = nullptr;
+  std::string boundText[2];  // the texts bound to the statement as UTF-8, while it runs
+
+  // Lets the statement go; `keep`: with the record's values copied into `values` first.
+  void Detach(bool keep) {
+    if (!liveRow) return;
+    sqlite3_stmt* s = liveRow;
+    liveRow = nullptr;
+    db->rowHolder = nullptr;
+    try {
+      if (keep) {
+        const auto& list = Fields();
+        for (size_t i = 0; i < list.size(); ++i) ReadColumn(s, int(i) + 1, list[i].decl, values[i]);
+      }
+    } catch (...) {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+      throw;
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+  }
+
   void RunKeyset() {
+    Detach(false);
     Unlist();
     keys.clear();
     DropAhead();
@@ -375,22 +408,22 @@ struct RecordsetImpl {
     sqlite3_stmt* s =
         db->PrepareKept(withColumns ? statement->keysWithColumnsSql : statement->sql, forms.keys, forms.keysGeneration);
     db->HoldRead();
-    std::string utf8[2];
-    BindLiterals(s, params, utf8, 2);
+    BindLiterals(s, params, boundText, 2);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       keys.push_back(sqlite3_column_int64(s, 0));
       if (withColumns && keys.size() == 1) {
         // The first record's values come with its row id.
-        const auto& list = Fields();
-        for (size_t i = 0; i < list.size(); ++i) ReadColumn(s, int(i) + 1, list[i].decl, values[i]);
         prefetched = true;
         if (db->exclusive) {
           db->pendingKeysets.push_back(this);
           keysPending = true;
-          rc = SQLITE_DONE;
-          break;
+          liveRow = s;
+          db->rowHolder = this;
+          return;
         }
+        const auto& list = Fields();
+        for (size_t i = 0; i < list.size(); ++i) ReadColumn(s, int(i) + 1, list[i].decl, values[i]);
       }
     }
     sqlite3_reset(s);
@@ -514,6 +547,7 @@ struct RecordsetImpl {
     }
     // Moving onto the record already read, with nothing written since, reads nothing.
     if (HasCurrent() && loadedPos == pos && loadedAt == db->writeCount) return;
+    Detach(false);
     const bool forward = loadedPos >= 0 && pos == loadedPos + 1 && loadedAt == db->writeCount;
     loadedPos = -1;
     for (auto& v : values) v.Clear();
@@ -617,6 +651,13 @@ struct RecordsetImpl {
     }
     if (currentDeleted) ThrowJet(kErrRecordDeleted, u"Record is deleted.");
     if (!HasCurrent()) ThrowJet(kErrNoCurrentRecord, u"No current record.");
+    if (liveRow) {
+      if (pos == 0 && loadedPos == 0) {
+        ReadColumn(liveRow, index + 1, f.decl, out);
+        return;
+      }
+      Detach(true);
+    }
     CopyValue(out, values[size_t(index)]);
   }
 
@@ -749,6 +790,8 @@ struct RecordsetImpl {
   }
 };
 
+void DetachRow(RecordsetImpl& recordset) { recordset.Detach(true); }
+
 void CompleteKeys(RecordsetImpl& recordset, bool uncached) {
   if (recordset.keysPending) {
     recordset.Complete(uncached);
@@ -762,10 +805,40 @@ using nux::dao::DatabaseImpl;
 using nux::dao::RecordsetImpl;
 using nux::dao::ThrowJet;
 
-CDaoRecordset::CDaoRecordset(CDaoDatabase* pDatabase)
-    : m_pDatabase(pDatabase), m_impl(std::make_unique<RecordsetImpl>()) {}
+namespace nux::dao {
+namespace {
 
-CDaoRecordset::~CDaoRecordset() { Close(); }
+// The state of the thread's last recordset, closed, for its next one: a look-up then
+// allocates neither the state nor its buffers again.
+thread_local std::unique_ptr<RecordsetImpl> t_spareRecordset;
+
+std::unique_ptr<RecordsetImpl> NewRecordsetImpl() {
+  if (t_spareRecordset) return std::move(t_spareRecordset);
+  return std::make_unique<RecordsetImpl>();
+}
+
+void KeepRecordsetImpl(std::unique_ptr<RecordsetImpl> closed) {
+  // Only small buffers are kept: the row ids of a long scan are let go.
+  if (t_spareRecordset || closed->keys.capacity() > 256 || closed->sqlText.capacity() > 1024 ||
+      closed->params.size() > 8 || closed->values.capacity() > 64 || closed->aheadValues.capacity() > 0) {
+    return;
+  }
+  for (const Literal& l : closed->params) {
+    if (l.text.capacity() > 256) return;
+  }
+  t_spareRecordset = std::move(closed);
+}
+
+}  // namespace
+}  // namespace nux::dao
+
+CDaoRecordset::CDaoRecordset(CDaoDatabase* pDatabase)
+    : m_pDatabase(pDatabase), m_impl(nux::dao::NewRecordsetImpl()) {}
+
+CDaoRecordset::~CDaoRecordset() {
+  Close();
+  nux::dao::KeepRecordsetImpl(std::move(m_impl));
+}
 
 void CDaoRecordset::Open(int nOpenType, LPCWSTR lpszSQL, int nOptions) {
   (void)nOptions;
@@ -775,14 +848,15 @@ void CDaoRecordset::Open(int nOpenType, LPCWSTR lpszSQL, int nOptions) {
     if (!m_pDatabase || !m_pDatabase->IsOpen()) ThrowJet(nux::dao::kErrObjectInvalid, u"Object invalid or no longer set.");
     r.db = m_pDatabase->Impl();
     r.type = nOpenType == AFX_DAO_USE_DEFAULT_TYPE ? dbOpenDynaset : nOpenType;
-    std::u16string text;
+    // Written over the text of the recordset's last query: its room is reused.
+    std::u16string& text = r.sqlText;
     std::u16string_view given = lpszSQL ? std::u16string_view(lpszSQL) : std::u16string_view();
     // A bare table name opens the whole table.
     size_t first = given.find_first_not_of(u" \t\r\n");
     bool select = first != std::u16string_view::npos && given.size() - first >= 6 &&
                   nux::dao::SameName(given.substr(first, 6), u"SELECT");
     if (select) {
-      text = given;
+      text.assign(given);
     } else {
       std::u16string table(given);
       while (!table.empty() && (table.back() == u' ' || table.back() == u';')) table.pop_back();
@@ -793,12 +867,13 @@ void CDaoRecordset::Open(int nOpenType, LPCWSTR lpszSQL, int nOptions) {
       if (!m_strFilter.IsEmpty()) text += u" WHERE " + std::u16string(m_strFilter.GetString());
       if (!m_strSort.IsEmpty()) text += u" ORDER BY " + std::u16string(m_strSort.GetString());
     }
-    DatabaseImpl::Prepared prepared = r.db->TranslateCached(text);
-    r.sqlText = std::move(text);
-    r.statement = std::move(prepared.statement);
-    r.params = std::move(prepared.params);
+    r.statement = r.db->TranslateCached(text, r.params);
     if (r.statement->kind != nux::dao::Statement::Select) ThrowJet(3219, u"Invalid operation.");
-    r.schema = r.db->Schema(r.statement->table);
+    // The statement and the schema of the recordset's last query are kept by Close: when the
+    // database still gives the same ones, nothing is copied.
+    if (!(r.schema && r.schema == r.db->lastSchema && nux::dao::SameName(r.schema->name, r.statement->table))) {
+      r.schema = r.db->Schema(r.statement->table);
+    }
     r.Describe();
     r.RunKeyset();
     r.open = true;
@@ -816,8 +891,8 @@ void CDaoRecordset::Open(CDaoTableDef* pTableDef, int nOpenType, int nOptions) {
 
 void CDaoRecordset::Close() {
   RecordsetImpl& r = *m_impl;
-  std::unique_lock<std::recursive_mutex> lock;
-  if (r.db) lock = std::unique_lock<std::recursive_mutex>(r.db->mutex);
+  std::unique_lock<nux::dao::DatabaseLock> lock;
+  if (r.db) lock = std::unique_lock<nux::dao::DatabaseLock>(r.db->mutex);
   if (r.db) {
     auto& open = r.db->recordsets;
     auto it = std::find(open.begin(), open.end(), this);
@@ -826,13 +901,13 @@ void CDaoRecordset::Close() {
       open.pop_back();
     }
   }
-  if (r.db) r.Unlist();
+  if (r.db) {
+    r.Detach(false);
+    r.Unlist();
+  }
   r.keysPending = false;
   r.open = false;
   r.db = nullptr;
-  r.statement.reset();
-  r.params.clear();
-  r.schema.reset();
   r.keys.clear();
   r.DropAhead();
   r.values.clear();
@@ -841,6 +916,9 @@ void CDaoRecordset::Close() {
   r.editMode = dbEditNone;
   r.pos = -1;
   r.currentDeleted = false;
+  r.prefetched = false;
+  r.loadedPos = -1;
+  r.nextField = 0;
 }
 
 BOOL CDaoRecordset::IsOpen() const { return m_impl->open; }

@@ -140,8 +140,8 @@ void CDaoTableDef::Open(LPCWSTR lpszName) {
 
 void CDaoTableDef::Close() {
   TableDefImpl& t = *m_impl;
-  std::unique_lock<std::recursive_mutex> lock;
-  if (t.db) lock = std::unique_lock<std::recursive_mutex>(t.db->mutex);
+  std::unique_lock<nux::dao::DatabaseLock> lock;
+  if (t.db) lock = std::unique_lock<nux::dao::DatabaseLock>(t.db->mutex);
   if (t.db) t.db->tableDefs.erase(this);
   t.db = nullptr;
   t.open = false;

@@ -179,29 +179,34 @@ TEST_F(Databases, AFileHeldByAnotherProgramIsInUseNotDamaged) {
 }
 
 TEST_F(Databases, LookUpsFromTwoThreadsOnOneConnectionAreServedOneAfterTheOther) {
-  CDaoDatabase db;
-  db.Open(path_.c_str(), FALSE, TRUE, u";pwd=7C0E91AF3B58");
-  const char16_t* ids[] = {u"dict1", u"dict2", u"dict3", u"pgal1"};
-  const char* names[] = {"Andromeda Galaxy", "betelgeuse", "Sirius", "Orion Nebula"};
-  std::atomic<int> wrong{0};
-  auto work = [&](int offset) {
-    for (int i = 0; i < 300; ++i) {
-      int k = (i + offset) % 4;
-      std::u16string sql = std::u16string(u"SELECT * FROM SV_MODULE WHERE ID_QBZ_SV LIKE '") + ids[k] + u"'";
-      daotest::DaoError error = Catch([&] {
-        CDaoRecordset rs(&db);
-        rs.Open(dbOpenDynaset, sql.c_str(), 0);
-        if (rs.IsEOF() || daotest::Utf8(daotest::Text(rs.GetFieldValue(u"proper_name"))) != names[k]) ++wrong;
-        rs.FindFirst(u"proper_name LIKE 'ä*' OR ID > 0");
-        rs.Close();
-      });
-      if (error.code != 0) ++wrong;
-    }
-  };
-  std::thread a(work, 0), b(work, 1);
-  a.join();
-  b.join();
-  EXPECT_EQ(wrong.load(), 0);
+  // Shared, and exclusive as the library opens its content (where a look-up's first record
+  // stays in its statement until another call needs the connection).
+  for (BOOL exclusive : {FALSE, TRUE}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    CDaoDatabase db;
+    db.Open(path_.c_str(), exclusive, TRUE, u";pwd=7C0E91AF3B58");
+    const char16_t* ids[] = {u"dict1", u"dict2", u"dict3", u"pgal1"};
+    const char* names[] = {"Andromeda Galaxy", "betelgeuse", "Sirius", "Orion Nebula"};
+    std::atomic<int> wrong{0};
+    auto work = [&](int offset) {
+      for (int i = 0; i < 300; ++i) {
+        int k = (i + offset) % 4;
+        std::u16string sql = std::u16string(u"SELECT * FROM SV_MODULE WHERE ID_QBZ_SV LIKE '") + ids[k] + u"'";
+        daotest::DaoError error = Catch([&] {
+          CDaoRecordset rs(&db);
+          rs.Open(dbOpenDynaset, sql.c_str(), 0);
+          if (rs.IsEOF() || daotest::Utf8(daotest::Text(rs.GetFieldValue(u"proper_name"))) != names[k]) ++wrong;
+          rs.FindFirst(u"proper_name LIKE 'ä*' OR ID > 0");
+          rs.Close();
+        });
+        if (error.code != 0) ++wrong;
+      }
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+  }
 }
 
 TEST_F(Databases, ExclusiveOpenKeepsOthersOut) {

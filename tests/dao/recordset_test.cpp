@@ -396,6 +396,40 @@ TEST_F(ExclusiveStore, LookUpKeepsItsSetThroughWrites) {
   EXPECT_EQ(own.GetRecordCount(), 2);
 }
 
+// A look-up's first record is read when its fields are asked for: another look-up of the same
+// statement, a write and a search in between leave it the record (and the values) it was
+// opened on, and a new look-up sees the write.
+TEST_F(ExclusiveStore, FirstRecordStaysTheOneOpenedOn) {
+  auto lookUp = [&](CDaoRecordset& rs, long pid) {
+    rs.Open(dbOpenDynaset, CStringW(nux::Format(u"SELECT * FROM Bookmark WHERE PID = %d", int(pid)).c_str()), 0);
+  };
+  auto title = [](CDaoRecordset& rs) { return Utf8(Text(rs.GetFieldValue(u"Title"))); };
+  CDaoRecordset first(&db_);
+  CDaoRecordset second(&db_);
+  lookUp(first, 7);
+  lookUp(second, 8);
+  EXPECT_EQ(first.GetFieldValue(u"MID").lVal, 1);
+  EXPECT_EQ(second.GetFieldValue(u"MID").lVal, 2);
+  EXPECT_EQ(title(first), "t");
+  db_.Execute(u"UPDATE Bookmark SET Title = 'changed' WHERE MID = 2");
+  EXPECT_EQ(title(second), "t");
+  EXPECT_EQ(second.GetFieldValue(u"PID").lVal, 8);
+  CDaoRecordset third(&db_);
+  lookUp(third, 8);
+  EXPECT_EQ(title(third), "changed");
+  EXPECT_TRUE(first.FindFirst(u"MID = 5"));
+  EXPECT_EQ(first.GetFieldValue(u"MID").lVal, 5);
+  first.MoveFirst();
+  EXPECT_EQ(first.GetFieldValue(u"MID").lVal, 1);
+  EXPECT_EQ(second.GetRecordCount(), 3);
+  // The database closes with a look-up on its first record.
+  CDaoRecordset fourth(&db_);
+  lookUp(fourth, 7);
+  db_.Close();
+  EXPECT_FALSE(fourth.IsOpen());
+  EXPECT_NE(Catch([&] { fourth.GetFieldValue(u"MID"); }).code, 0);
+}
+
 // Read-only and exclusive (as the library opens its content): look-ups share one read
 // transaction, which gives way to the caller's own transactions and ends with Close.
 TEST_F(ExclusiveStore, ReadOnlyLookUpsAndTransactions) {
