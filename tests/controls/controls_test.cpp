@@ -421,10 +421,12 @@ TEST_F(Controls, ADialogsControlsStandInTemplateOrderPlainAndOleAlike) {
   t.items.push_back(item(button, WS_TABSTOP | WS_CLIPSIBLINGS, 201, 0, 5, 100, 20, strip));
   t.items.push_back(item(u"Static", SS_LEFT, 202, 0, 40, 100, 8, u"Text"));
   t.items.push_back(item(button, WS_TABSTOP | WS_CLIPSIBLINGS, 203, 100, 5, 100, 20, strip));
-  HWND dlg = nux::ui::CreateDialogFromTemplate(nullptr, t, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  HWND dlg = nux::ui::CreateDialogFromTemplate(
+      nullptr, t, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
   ASSERT_NE(dlg, nullptr);
   std::vector<int> order;
-  for (HWND c = ::GetWindow(dlg, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) order.push_back(::GetDlgCtrlID(c));
+  for (HWND c = ::GetWindow(dlg, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
+    order.push_back(::GetDlgCtrlID(c));
   EXPECT_EQ(order, (std::vector<int>{200, 201, 202, 203}));
   HWND edit = ::GetDlgItem(dlg, 200);
   EXPECT_EQ(::GetNextDlgTabItem(dlg, edit, FALSE), ::GetDlgItem(dlg, 201));
