@@ -390,6 +390,64 @@ TEST_F(LibraryPictures, NamesLeadIntoTheUiFolderLooseOrPacked) {
   EXPECT_EQ(PixelAt(70, 105), RGB(200, 0, 200));
 }
 
+TEST_F(Controls, ADialogsControlsStandInTemplateOrderPlainAndOleAlike) {
+  // An edit first, then image buttons that clip their siblings and lie under it, a static
+  // between them: the first item is the topmost child, and the tab order follows.
+  std::u16string strip = WriteStrip(root, "under.png", 1, 150, 30);
+  auto item = [](const char16_t* cls, DWORD style, DWORD id, short x, short y, short cx, short cy,
+                 const std::u16string& text) {
+    nux::res::DialogItem it;
+    it.style = style | WS_CHILD | WS_VISIBLE;
+    it.id = id;
+    it.x = x;
+    it.y = y;
+    it.cx = cx;
+    it.cy = cy;
+    it.windowClass.present = true;
+    it.windowClass.text = cls;
+    it.title.present = true;
+    it.title.text = text;
+    return it;
+  };
+  const char16_t* const button = u"{6B1D3C2B-59E4-4F0B-9A7C-2D8E4B1F0A36}";
+  nux::res::DialogTemplate t;
+  t.style = DS_SETFONT | WS_POPUP | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 100;
+  t.hasFont = true;
+  t.pointSize = 8;
+  t.faceName = u"MS Sans Serif";
+  t.items.push_back(item(u"Edit", ES_AUTOHSCROLL | WS_TABSTOP, 200, 20, 10, 60, 12, u""));
+  t.items.push_back(item(button, WS_TABSTOP | WS_CLIPSIBLINGS, 201, 0, 5, 100, 20, strip));
+  t.items.push_back(item(u"Static", SS_LEFT, 202, 0, 40, 100, 8, u"Text"));
+  t.items.push_back(item(button, WS_TABSTOP | WS_CLIPSIBLINGS, 203, 100, 5, 100, 20, strip));
+  HWND dlg = nux::ui::CreateDialogFromTemplate(
+      nullptr, t, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(dlg, nullptr);
+  std::vector<int> order;
+  for (HWND c = ::GetWindow(dlg, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
+    order.push_back(::GetDlgCtrlID(c));
+  EXPECT_EQ(order, (std::vector<int>{200, 201, 202, 203}));
+  HWND edit = ::GetDlgItem(dlg, 200);
+  EXPECT_EQ(::GetNextDlgTabItem(dlg, edit, FALSE), ::GetDlgItem(dlg, 201));
+
+  // Hit tests and painting agree: the edit, above the button, takes the point and shows there.
+  RECT box{};
+  ::GetWindowRect(edit, &box);
+  const POINT p{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  EXPECT_EQ(::WindowFromPoint(p), edit);
+  POINT client = p;
+  ::ScreenToClient(dlg, &client);
+  EXPECT_EQ(::ChildWindowFromPoint(dlg, client), edit);
+  nux::gdi::Surface s;
+  ASSERT_TRUE(nux::testing::CaptureWindow(dlg, &s));
+  EXPECT_EQ(s.colorAt(client.x, client.y), ::GetSysColor(COLOR_WINDOW));
+  POINT beside{box.right + 3, p.y};  // on the button, right of the edit
+  ::ScreenToClient(dlg, &beside);
+  EXPECT_EQ(s.colorAt(beside.x, beside.y), kFrameColors[0]);
+  ::DestroyWindow(dlg);
+}
+
 TEST_F(Controls, ImageShowsItsPictureAndFiresTheMouseEventsOfADrag) {
   std::u16string first = WriteStrip(root, "one.png", 1, 40, 16);
   std::u16string second = WriteStrip(root, "two.png", 4, 10, 16);  // four colours across

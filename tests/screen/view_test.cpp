@@ -380,21 +380,22 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   // The search box under the chosen language's button: its light face, with the dark line of
   // its sunken border above it.
   const uint32_t face = 0xD9D9D9;
-  auto boxUnder = [&](const nux::gdi::Surface& shot, int from, int to, int* left) {
+  auto boxUnder = [&](const nux::gdi::Surface& shot, int from, int to, int* left, int* top) {
     for (int sx = list.left + from; sx < list.left + to; ++sx)
       for (int sy = list.top + 10; sy < list.top + 45; ++sy)
         if (rgb(shot, sx, sy) == face && rgb(shot, sx, sy - 2) != face && rgb(shot, sx, sy - 2) < 0x808080) {
           *left = sx;
+          *top = sy;
           return true;
         }
     return false;
   };
   const int german[2] = {230, 425};
   ASSERT_TRUE(click(list.left + 329, list.top + 35));
-  int boxLeft = 0;
+  int boxLeft = 0, boxTop = 0;
   nux::gdi::Surface shot;
   ASSERT_TRUE(screentest::WaitFor("the search box under the German button", [&] {
-    return screen_.ReadScreen(&shot) && boxUnder(shot, german[0], german[1], &boxLeft);
+    return screen_.ReadScreen(&shot) && boxUnder(shot, german[0], german[1], &boxLeft, &boxTop);
   }));
   const RECT box{boxLeft, list.top + 10, boxLeft + 150, list.top + 45};
   // The pointer passes over the part of the button the box leaves free, and goes. The button's
@@ -403,13 +404,20 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(list.left + german[0] + 4), std::to_string(list.top + 40)}));
   ASSERT_TRUE(screen_.Xdotool({"mousemove", std::to_string(list.left + 300), std::to_string(list.top + 400)}));
   EXPECT_TRUE(WaitForBlink("the caret blinking in the search box after the pointer passed", box));
-  EXPECT_TRUE(screen_.ReadScreen(&shot) && boxUnder(shot, german[0], german[1], &boxLeft))
+  EXPECT_TRUE(screen_.ReadScreen(&shot) && boxUnder(shot, german[0], german[1], &boxLeft, &boxTop))
       << "the search box is gone after the button's hot look";
 
   // Typing there: the text shows and the caret after it blinks (readings differ only there).
-  ASSERT_TRUE(click(boxLeft + 30, list.top + 28));
+  // The clicks go to the middle of the box's face: a few pixels above it lies the button.
+  const int boxMiddle = boxTop + 7;
+  ASSERT_TRUE(click(boxLeft + 30, boxMiddle));
   ASSERT_TRUE(screen_.Xdotool({"type", "Sat"}));
   EXPECT_TRUE(WaitForBlink("the caret blinking in the search box after the typed text", box));
+  // A click on the box's left end, where the button lies beneath it, reaches the box: the caret
+  // goes before the first letter and blinks there.
+  ASSERT_TRUE(click(boxLeft + 2, boxMiddle));
+  EXPECT_TRUE(WaitForBlink("the caret blinking before the first letter after a click there",
+                           RECT{boxLeft - 1, box.top, boxLeft + 6, box.bottom}));
 
   // The word list goes (its close button, top right), and is seen gone before the pointer
   // presses where it stood: a press on a window still shown goes to that window.

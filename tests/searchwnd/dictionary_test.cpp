@@ -171,6 +171,50 @@ TEST_F(WordList, ChangingTheLanguageRebuildsTheListAtTheTypedText) {
   }
 }
 
+TEST_F(WordList, AClickOnTheSearchBoxOverALanguageButtonReachesTheBox) {
+  // The box lies over the chosen language's button, before a switch and after one; a click on
+  // it takes the focus and places the caret where it fell, and presses no button. The buttons
+  // show their pictures, as a person sees them.
+  ClickItem(dict_, IDC_DICT_CLOSE);
+  ASSERT_TRUE(nuxtest::DrawSamplePictures(NUX_SAMPLE_CONTENT_DIR, root_.DriveC() + "/UIPictures", ""));
+  struct RestoreUi {
+    CString saved = theEngineConfig.m_strUI;
+    ~RestoreUi() { theEngineConfig.m_strUI = saved; }
+  } restoreUi;
+  theEngineConfig.m_strUI = u"C:\\UIPictures";
+  dict_ = CDictionary::Open(&host_);
+  ASSERT_NE(dict_, nullptr);
+  nux::testing::AdvanceAndPump(50);
+  dict_->m_editSearch.SetWindowText(u"Andromeda");
+  nux::testing::PumpMessages();
+  for (int button : {0, int(IDC_DICT_GERMAN)}) {
+    if (button != 0) ClickItem(dict_, button);
+    ASSERT_EQ(dict_->GetLanguage(), button == 0 ? CDictionary::kEnglish : CDictionary::kGerman);
+    const HWND list = dict_->GetList()->m_hWnd;
+    ::SetFocus(list);
+    dict_->m_editSearch.SetSel(9, 9);
+    CRect box, under;
+    dict_->m_editSearch.GetWindowRect(&box);
+    dict_->GetDlgItem(button == 0 ? IDC_DICT_ENGLISH : IDC_DICT_GERMAN)->GetWindowRect(&under);
+    const POINT p{box.left + 3, box.CenterPoint().y};
+    ASSERT_TRUE(under.PtInRect(p)) << button;
+    EXPECT_EQ(::WindowFromPoint(p), dict_->m_editSearch.m_hWnd) << button;
+    nux::testing::MouseMove(p.x, p.y);
+    nux::testing::Click(p.x, p.y);
+    nux::testing::PumpMessages();
+    EXPECT_EQ(::GetFocus(), dict_->m_editSearch.m_hWnd) << button;
+    int start = -1, end = -1;
+    dict_->m_editSearch.GetSel(start, end);
+    EXPECT_EQ(start, 0) << button;
+    EXPECT_EQ(end, 0) << button;
+    POINT caret{-1, -1};
+    ASSERT_TRUE(::GetCaretPos(&caret));
+    EXPECT_LE(caret.x, 3) << button;  // before the first letter
+    // No button took the click: the language and its list stay.
+    EXPECT_EQ(dict_->GetList()->m_hWnd, list) << button;
+  }
+}
+
 TEST_F(WordList, KeyPressesScrollTheWordsAndKeepTheSelection) {
   for (int i = 1; i <= 60; ++i) {
     CString sql;
