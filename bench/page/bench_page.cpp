@@ -252,11 +252,15 @@ int main() {
                 name, st.layout * 1e3, st.paint * 1e3, st.rest * 1e3, st.scroll * 1e3, st.messages, st.scrolls,
                 st.whole ? "yes" : "NO", st.other * 1e3);
   bool ok = a.samePixels && b.samePixels && stalls.whole && stalls2.whole;
-  const bool wholeFast = Check("whole layout and paint of 1 MiB / gumbo alone", a.whole / a.gumbo, 3.0);
+  // The whole layout meets its goal by either bar: its cost, or never keeping the window from its
+  // messages; each figure is printed beside its bar, and the verdict is given once for both.
+  const bool wholeFast = a.whole / a.gumbo <= 3.0;
   const bool noStall = stalls.layout * 1e3 <= 50.0;
-  std::printf("%-52s %6.1f ms (goal <= 50 ms)  %s\n", "longest stall by the layout, 1 MiB", stalls.layout * 1e3,
-              noStall ? "ok" : "MISSED");
-  std::printf("%-52s %s\n", "whole layout: 3x gumbo, or no stall over 50 ms", wholeFast || noStall ? "ok" : "MISSED");
+  std::printf("%-52s %6.2fx (bar <= 3.0x)  %s\n", "whole layout and paint of 1 MiB / gumbo alone", a.whole / a.gumbo,
+              wholeFast ? "under" : "over");
+  std::printf("%-52s %6.1f ms (bar <= 50 ms)  %s\n", "longest stall by the layout, 1 MiB", stalls.layout * 1e3,
+              noStall ? "under" : "over");
+  std::printf("%-52s %s\n", "whole layout: 3x gumbo, or no stall over 50 ms (goal)", wholeFast || noStall ? "ok" : "MISSED");
   ok &= wholeFast || noStall;
   ok &= Check("layout and first paint of 1 MiB / gumbo alone", a.first / a.gumbo, 3.0);
   ok &= Check("repaint after a scroll / memcpy of the area", repaint / copy, 3.0);
