@@ -162,9 +162,11 @@ BOOL CNUXTreeCtrl::ReadLevel(unsigned long pid, std::vector<LevelRecord>& record
       m_pRecordset->GetFieldValue(u"TITLE", title.Variant());
       CString text = title.ToString();
       DecodeCharRefs(text);
-      CFieldSplitter splitter(text);
-      splitter.StripTags();
-      text = splitter.m_strText;
+      if (text.Find(u'<') >= 0) {  // only a title with markup needs its tags stripped
+        CFieldSplitter splitter(text);
+        splitter.StripTags();
+        text = splitter.m_strText;
+      }
       text.Trim();
       records.push_back(LevelRecord{LongField(m_pRecordset, u"ID"), LongField(m_pRecordset, u"PID"), text, FALSE});
       m_pRecordset->MoveNext();

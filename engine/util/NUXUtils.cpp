@@ -112,6 +112,7 @@ COLORREF SwapRGB(COLORREF value) {
 }
 
 void DecodeCharRefs(CString& text) {
+  if (text.Find(u"&#") < 0) return;  // nothing to decode: no copy
   std::u16string work(View(text));
   bool changed = false;
   size_t pos = 0;

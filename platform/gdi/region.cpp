@@ -59,8 +59,42 @@ Region::Region(const RECT& r) {
   if (r.left < r.right && r.top < r.bottom) rects_.push_back(r);
 }
 
+namespace {
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+}  // namespace
+
 Region Region::Combine(const Region& a, const Region& b, int mode) {
   if (mode == RGN_COPY) return a;
+  // The common cases of invalidating and clipping (an empty operand, or one rectangle and a
+  // region inside it) need no sweep; their results are in canonical form as they stand.
+  if (mode == RGN_AND || mode == RGN_OR || mode == RGN_XOR || mode == RGN_DIFF) {
+    if (a.empty() || b.empty()) {
+      if (mode == RGN_AND) return Region();
+      if (mode == RGN_DIFF) return b.empty() ? a : Region();
+      return a.empty() ? b : a;
+    }
+    const bool aRect = a.rects_.size() == 1, bRect = b.rects_.size() == 1;
+    if (mode == RGN_AND) {
+      if (aRect && bRect) {
+        const RECT& p = a.rects_[0];
+        const RECT& q = b.rects_[0];
+        return Region(RECT{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                           std::min(p.bottom, q.bottom)});
+      }
+      if (aRect && Inside(b.box(), a.rects_[0])) return b;
+      if (bRect && Inside(a.box(), b.rects_[0])) return a;
+    } else if (mode == RGN_OR) {
+      if (aRect && Inside(b.box(), a.rects_[0])) return a;
+      if (bRect && Inside(a.box(), b.rects_[0])) return b;
+    } else if (mode == RGN_DIFF) {
+      if (bRect && Inside(a.box(), b.rects_[0])) return Region();
+    }
+  }
   std::vector<LONG> ys;
   for (const RECT& r : a.rects_) { ys.push_back(r.top); ys.push_back(r.bottom); }
   for (const RECT& r : b.rects_) { ys.push_back(r.top); ys.push_back(r.bottom); }

@@ -216,10 +216,24 @@ HWND FindPaintWindow(HWND filter) {
 void InvalidateInternal(const WindowPtr& w, const nux::gdi::Region& rgnIn, bool erase, bool frame, bool children) {
   {
     Lock lock(Mutex());
-    nux::gdi::Region rgn = nux::gdi::Region::Combine(rgnIn, nux::gdi::Region(ClientBounds(*w)), RGN_AND);
-    if (!rgn.empty()) {
-      w->update = nux::gdi::Region::Combine(w->update, rgn, RGN_OR);
+    // A window invalidated again and again before it paints (a control that changes item by
+    // item) mostly adds a part that lies inside its client area and inside what is invalid
+    // already: then neither the clipping nor the union changes anything.
+    const RECT bounds = ClientBounds(*w);
+    const RECT in = rgnIn.box();
+    if (!rgnIn.empty() && in.left >= bounds.left && in.top >= bounds.top && in.right <= bounds.right &&
+        in.bottom <= bounds.bottom) {
+      const auto& pending = w->update.rects();
+      const bool covered = pending.size() == 1 && in.left >= pending[0].left && in.top >= pending[0].top &&
+                           in.right <= pending[0].right && in.bottom <= pending[0].bottom;
+      if (!covered) w->update = nux::gdi::Region::Combine(w->update, rgnIn, RGN_OR);
       if (erase) w->erase = true;
+    } else {
+      nux::gdi::Region rgn = nux::gdi::Region::Combine(rgnIn, nux::gdi::Region(bounds), RGN_AND);
+      if (!rgn.empty()) {
+        w->update = nux::gdi::Region::Combine(w->update, rgn, RGN_OR);
+        if (erase) w->erase = true;
+      }
     }
     if (frame) w->ncpaint = true;
     if (children) {

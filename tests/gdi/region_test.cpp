@@ -109,4 +109,35 @@ TEST(Region, CombineIntoOneOfItsSourcesAndRejectsBadHandles) {
   DeleteObject(a);
 }
 
+// Combining an empty operand, or a rectangle with a region inside or around it, takes short
+// cuts; every mode gives exactly the pixels of the operation, in the same canonical form as a
+// region built pixel by pixel.
+TEST(Region, CombineOfEmptyNestedAndOverlappingOperandsMatchesThePixels) {
+  const Region empty;
+  const Region outer(RECT{2, 2, 14, 14});
+  const Region inner(RECT{4, 5, 9, 11});
+  const Region other(RECT{8, 0, 16, 6});
+  const Region ell = Region::Combine(Region(RECT{3, 3, 10, 6}), Region(RECT{3, 6, 6, 12}), RGN_OR);
+  const Region far = Region::Combine(Region(RECT{0, 0, 3, 3}), Region(RECT{12, 12, 16, 16}), RGN_OR);
+  const Region* operands[] = {&empty, &outer, &inner, &other, &ell, &far};
+  for (int mode : {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF}) {
+    for (const Region* a : operands) {
+      for (const Region* b : operands) {
+        const Region got = Region::Combine(*a, *b, mode);
+        Region want;
+        for (int y = 0; y < 16; ++y) {
+          for (int x = 0; x < 16; ++x) {
+            const bool inA = a->contains(x, y), inB = b->contains(x, y);
+            const bool in = mode == RGN_AND ? inA && inB : mode == RGN_OR ? inA || inB : mode == RGN_XOR ? inA != inB
+                                                                                                           : inA && !inB;
+            EXPECT_EQ(got.contains(x, y), in) << "mode " << mode << " at " << x << "," << y;
+            if (in) want.unite(RECT{x, y, x + 1, y + 1});
+          }
+        }
+        EXPECT_TRUE(got == want) << "mode " << mode;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // Painting: update regions, the WM_NCPAINT / WM_ERASEBKGND / WM_PAINT sequence, RedrawWindow
 // flags, LockWindowUpdate, and the pixels that reach the window's surface.
+#include <cstring>
+
 #include "gdi/gdi.h"
 #include "gdi/surface.h"
 #include "ui/wm_internal.h"
@@ -27,6 +29,41 @@ TEST_F(Paint, ShowingPaintsFrameBackgroundAndClientInOrder) {
   ASSERT_TRUE(nux::testing::CaptureWindow(h, &shot));
   EXPECT_EQ(shot.colorAt(50, 40), GetSysColor(COLOR_WINDOW));
   EXPECT_EQ(shot.colorAt(0, 0), GetSysColor(COLOR_WINDOWFRAME));
+}
+
+// Invalidating what is invalid already leaves the region as it is but still asks for the
+// erase; a part reaching past the client area is clipped to it.
+TEST_F(Paint, RepeatedInvalidationKeepsTheRegionClippedAndTheEraseRequest) {
+  HWND h = Top(0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  nux::testing::PumpMessages();
+  auto rects = [&] {
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(h, rgn, FALSE);
+    std::vector<RECT> out = nux::gdi::RegionFromHandle(rgn)->rects();
+    DeleteObject(rgn);
+    return out;
+  };
+  auto same = [](const std::vector<RECT>& got, const std::vector<RECT>& want) {
+    if (got.size() != want.size()) return false;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (std::memcmp(&got[i], &want[i], sizeof(RECT)) != 0) return false;
+    return true;
+  };
+  RECT past{50, 50, 150, 150}, inside{60, 60, 70, 70}, corner{0, 0, 10, 10};
+  InvalidateRect(h, &past, FALSE);
+  EXPECT_TRUE(same(rects(), {{50, 50, 100, 100}}));
+  InvalidateRect(h, &inside, FALSE);
+  EXPECT_TRUE(same(rects(), {{50, 50, 100, 100}}));
+  InvalidateRect(h, &corner, FALSE);
+  EXPECT_TRUE(same(rects(), {{0, 0, 10, 10}, {50, 50, 100, 100}}));
+  InvalidateRect(h, nullptr, FALSE);
+  InvalidateRect(h, &inside, TRUE);  // inside the whole client: only the erase request is new
+  EXPECT_TRUE(same(rects(), {{0, 0, 100, 100}}));
+  Rec().log.clear();
+  nux::testing::PumpMessages();
+  EXPECT_EQ(Rec().Count(WM_ERASEBKGND, h), 1u);
+  EXPECT_EQ(Rec().Count(WM_PAINT, h), 1u);
+  EXPECT_TRUE(rects().empty());
 }
 
 TEST_F(Paint, InvalidRectanglesAccumulateAndBeginPaintReportsTheirBounds) {
