@@ -3,8 +3,8 @@
 // COleVariant the recordset fills); ToString gives the value's text.
 #pragma once
 
-#include "com/olevariant.h"
 #include "mfc/cstring.h"
+#include "mfc/olevariant.h"
 
 class CDaoRecordset;
 

@@ -19,10 +19,10 @@
 #include <memory>
 
 #include "base/types.h"
-#include "com/olevariant.h"
 #include "mfc/cstring.h"
 #include "mfc/exceptions.h"
 #include "mfc/object.h"
+#include "mfc/olevariant.h"
 
 // ---- constants --------------------------------------------------------------------
 // Recordset types.

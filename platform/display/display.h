@@ -24,18 +24,16 @@ bool Open();
 // Closes the screen: the display's windows go, the platform's windows stay, off the screen.
 void Close();
 
-// The message loop of every thread calls this before it looks at its queue: the display's
-// windows follow the top-level windows (shown, hidden, placed, sized, stacked), what was drawn
-// since the last call is presented, the cursor is set, and the display's events become raw
-// input. Cheap when nothing changed; does nothing without a screen.
+// The message loop of every thread calls this (through the screen handed to the window
+// system, ui/screen.h) before it looks at its queue: the display's windows follow the
+// top-level windows (shown, hidden, placed, sized, stacked), what was drawn since the last
+// call is presented, the cursor is set, and the display's events become raw input. Cheap when
+// nothing changed; does nothing without a screen.
 void Sync();
 
 // Waits (at most a second) until what Sync presented is on the screen, for a reader of the
 // screen in another program. Sync itself does not wait for the display.
 void Finish();
-
-// How long a message wait may sleep before the display is looked at again (milliseconds).
-constexpr unsigned kPollMs = 8;
 
 // A top-level window's pixels changed inside `rect` (surface coordinates): presented at the
 // next Sync.

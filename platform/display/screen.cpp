@@ -25,8 +25,9 @@
 #include "display/x11_pointer.h"
 #include "display/x11_present.h"
 #include "process/clock.h"
-#include "testing/input.h"
 #include "ui/cursor.h"
+#include "ui/input.h"
+#include "ui/screen.h"
 #include "ui/sysparams.h"
 #include "ui/wm_internal.h"
 
@@ -143,6 +144,22 @@ void ReadMonitors() {
   if (!list.empty()) nux::ui::SetMonitors(list);
 }
 
+// The screen as the window system calls it: handed over while the display is open.
+class WindowSystemScreen final : public nux::ui::Screen {
+ public:
+  void Sync() override { nux::display::Sync(); }
+  void Damage(HWND topLevel, const RECT& rect) override { nux::display::Damage(topLevel, rect); }
+  bool SetClipboardText(const std::string& utf8) override { return nux::display::SetClipboardText(utf8); }
+  bool GetClipboardText(std::string* utf8) override { return nux::display::GetClipboardText(utf8); }
+  bool HasClipboardText() override { return nux::display::HasClipboardText(); }
+};
+
+// Lives as long as the process: a message loop may still reach it as the screen closes.
+nux::ui::Screen& HandedScreen() {
+  static auto* screen = new WindowSystemScreen();
+  return *screen;
+}
+
 // Closes the screen: the display's windows go. The video subsystem stays up (its libraries
 // stay loaded until the process ends) unless `quit`; a new Open on another display quits it.
 void CloseScreen(bool quit) {
@@ -150,6 +167,7 @@ void CloseScreen(bool quit) {
   std::lock_guard<std::mutex> g(s.m);
   if (s.active) {
     s.active = false;
+    nux::ui::SetScreen(nullptr);
     SetTopLevelPixelMemory(nullptr);
     X11SharePixels(false);
     for (auto& [h, sh] : s.windows) DestroyShown(sh);
@@ -206,6 +224,7 @@ bool OpenScreen() {
   s.videoDisplay = wanted;
   s.lastPointer = POINT{-100000, -100000};
   s.active = true;
+  nux::ui::SetScreen(&HandedScreen());
   return true;
 }
 
@@ -440,18 +459,18 @@ POINT PointerAt(State& s, Uint32 windowId, int x, int y) {
 void QueueMove(State& s, POINT pt) {
   if (pt.x == s.lastPointer.x && pt.y == s.lastPointer.y) return;
   s.lastPointer = pt;
-  nux::testing::RawInput ev;
+  nux::ui::RawInput ev;
   ev.pt = pt;
-  nux::testing::QueueRawInput(ev);
+  nux::ui::QueueRawInput(ev);
 }
 
 void QueueChars(const char* utf8) {
   std::u16string text = nux::FromUtf8(utf8);
   for (char16_t c : text) {
-    nux::testing::RawInput ev;
+    nux::ui::RawInput ev;
     ev.isChar = true;
     ev.ch = c;
-    nux::testing::QueueRawInput(ev);
+    nux::ui::QueueRawInput(ev);
   }
 }
 
@@ -462,7 +481,7 @@ void QueueKey(const SDL_KeyboardEvent& k, const char* typed) {
     if (typed) QueueChars(typed);
     return;
   }
-  nux::testing::RawInput ev;
+  nux::ui::RawInput ev;
   ev.isKey = true;
   ev.down = k.state == SDL_PRESSED;
   ev.vk = code.vk;
@@ -470,7 +489,7 @@ void QueueKey(const SDL_KeyboardEvent& k, const char* typed) {
   ev.extended = code.extended;
   std::u16string text = typed ? nux::FromUtf8(typed) : std::u16string();
   if (!text.empty()) ev.ch = text[0];
-  nux::testing::QueueRawInput(ev);
+  nux::ui::QueueRawInput(ev);
   // What the key typed beyond one UTF-16 unit follows as characters of their own.
   if (text.size() > 1) QueueChars(nux::ToUtf8(text.substr(1)).c_str());
 }
@@ -543,21 +562,21 @@ void TakeEvents(State& s, std::vector<std::function<void()>>& after) {
         if (!button) break;
         POINT pt = PointerAt(s, e.button.windowID, e.button.x, e.button.y);
         QueueMove(s, pt);
-        nux::testing::RawInput ev;
+        nux::ui::RawInput ev;
         ev.pt = pt;
         ev.button = button;
         ev.down = e.type == SDL_MOUSEBUTTONDOWN;
-        nux::testing::QueueRawInput(ev);
+        nux::ui::QueueRawInput(ev);
         break;
       }
       case SDL_MOUSEWHEEL: {
         int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         if (!y) break;
-        nux::testing::RawInput ev;
+        nux::ui::RawInput ev;
         ev.pt = s.lastPointer;
         ev.button = 4;
         ev.wheel = y * 120;
-        nux::testing::QueueRawInput(ev);
+        nux::ui::QueueRawInput(ev);
         break;
       }
       case SDL_KEYDOWN: {

@@ -20,9 +20,9 @@
 
 #include "com/connpt.h"
 #include "com/controlreg.h"
-#include "com/olevariant.h"
 #include "mfc/exceptions.h"
 #include "mfc/msgthunks.h"
+#include "mfc/olevariant.h"
 #include "mfc/wnd.h"
 
 // Parameter codes of InvokeHelper and ON_EVENT (a by-reference parameter: 0x40 added).

@@ -209,7 +209,7 @@ BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCm
 int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow);
 int AFXAPI AfxWinMain(int argc, char** argv);
 
-#include "com/olevariant.h"  // AfxEnableControlContainer, AfxOleInit
+#include "mfc/olevariant.h"  // AfxEnableControlContainer, AfxOleInit
 
 namespace nux::afx {
 // The message box without an application object.

@@ -9,9 +9,9 @@
 
 #include "base/codepage.h"
 #include "base/errors.h"
-#include "display/display.h"
 #include "memory/memory.h"
 #include "process/process.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -81,9 +81,10 @@ HGLOBAL BlockOf(UINT format, const std::u16string& text) {
 
 // What the clipboard holds now: the desktop's text with a screen, else the store's.
 std::optional<std::u16string> Current(Clipboard& c) {
-  if (nux::display::Active() && !c.changed) {
+  nux::ui::Screen* screen = nux::ui::CurrentScreen();
+  if (screen && !c.changed) {
     std::string utf8;
-    if (!nux::display::GetClipboardText(&utf8)) return std::nullopt;
+    if (!screen->GetClipboardText(&utf8)) return std::nullopt;
     if (utf8.size() > kMaxText) utf8.resize(kMaxText);
     return nux::FromUtf8(utf8);
   }
@@ -105,10 +106,11 @@ BOOL CloseClipboard() {
   Clipboard& c = C();
   std::lock_guard<std::mutex> g(c.m);
   if (!OpenedByMe(c)) return SetLastError(ERROR_CLIPBOARD_NOT_OPEN), FALSE;
-  if (c.changed && nux::display::Active()) {
+  nux::ui::Screen* screen = nux::ui::CurrentScreen();
+  if (c.changed && screen) {
     // The desktop's clipboard takes the text; the store keeps it too, for a desktop that
     // refuses it.
-    nux::display::SetClipboardText(c.text ? nux::ToUtf8(*c.text) : std::string());
+    screen->SetClipboardText(c.text ? nux::ToUtf8(*c.text) : std::string());
   }
   for (HGLOBAL h : c.lent) GlobalFree(h);
   c.lent.clear();
@@ -158,7 +160,8 @@ BOOL IsClipboardFormatAvailable(UINT format) {
   if (format != CF_TEXT && format != CF_UNICODETEXT) return FALSE;
   Clipboard& c = C();
   std::lock_guard<std::mutex> g(c.m);
-  if (nux::display::Active() && !c.changed) return nux::display::HasClipboardText() ? TRUE : FALSE;
+  nux::ui::Screen* screen = nux::ui::CurrentScreen();
+  if (screen && !c.changed) return screen->HasClipboardText() ? TRUE : FALSE;
   return c.text ? TRUE : FALSE;
 }
 

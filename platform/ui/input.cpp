@@ -1,7 +1,8 @@
 // Focus, activation and capture with their messages; the keyboard state; the cursor; and the
-// system input queue that platform/testing fills. Raw events are routed one at a time, each
-// only after the previous one has been retrieved, so that capture and focus set while handling
-// one event decide where the next goes (as the system's raw input thread does).
+// system input queue (ui/input.h) that the screen and the tests fill. Raw events are routed one
+// at a time, each only after the previous one has been retrieved, so that capture and focus
+// set while handling one event decide where the next goes (as the system's raw input thread
+// does).
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -10,7 +11,7 @@
 #include "base/errors.h"
 #include "process/clock.h"
 #include "process/process.h"
-#include "testing/input.h"
+#include "ui/input.h"
 #include "ui/wm_internal.h"
 
 namespace nux::ui::detail {
@@ -37,8 +38,8 @@ std::mutex& RawMutex() {
   static auto* m = new std::mutex();
   return *m;
 }
-std::deque<nux::testing::RawInput>& Raw() {
-  static auto* d = new std::deque<nux::testing::RawInput>();
+std::deque<RawInput>& Raw() {
+  static auto* d = new std::deque<RawInput>();
   return *d;
 }
 
@@ -113,7 +114,7 @@ LRESULT HitTest(HWND target, POINT pt) {
   return Send(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
 }
 
-void RouteMouse(const nux::testing::RawInput& ev) {
+void RouteMouse(const RawInput& ev) {
   g_cursorPos = ev.pt;
   UINT button = ev.button;  // 0 move, 1 left, 2 right, 3 middle, 4 wheel
   if (button >= 1 && button <= 3) {
@@ -316,7 +317,7 @@ void SetKeyWithSides(BYTE* keys, BYTE generic, BYTE sided, bool down) {
   if (down || !(keys[other] & 0x80)) SetKeyByte(keys, generic, down);
 }
 
-void RouteKey(const nux::testing::RawInput& ev) {
+void RouteKey(const RawInput& ev) {
   if (ev.isChar) {
     HWND target = g_focus ? g_focus : g_active;
     // A character without a key of its own: repeat count 1, the scan code the source gave.
@@ -387,7 +388,7 @@ void RouteRawInput() {
   std::unique_lock<std::mutex> one(routing, std::try_to_lock);
   if (!one.owns_lock()) return;
   for (;;) {
-    nux::testing::RawInput ev;
+    RawInput ev;
     {
       std::lock_guard<std::mutex> g(RawMutex());
       if (Raw().empty()) return;
@@ -641,7 +642,7 @@ int ShowCursor(BOOL show) { return show ? ++g_cursorShow : --g_cursorShow; }
 
 BOOL ClipCursor(const RECT*) { return TRUE; }
 
-namespace nux::testing {
+namespace nux::ui {
 
 void QueueRawInput(const RawInput& ev) {
   {
@@ -665,4 +666,4 @@ void ResetInputState() {
   g_cursorPos = POINT{0, 0};
 }
 
-}  // namespace nux::testing
+}  // namespace nux::ui

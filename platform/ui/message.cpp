@@ -10,9 +10,9 @@
 #include "base/codepage.h"
 #include "base/errors.h"
 #include "base/wstr.h"
-#include "display/display.h"
 #include "process/clock.h"
 #include "process/process.h"
+#include "ui/screen.h"
 #include "ui/wm_internal.h"
 
 #ifndef ERROR_INVALID_THREAD_ID
@@ -128,7 +128,7 @@ bool NextMessage(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool wa
   auto q = CurrentQueue();
   for (;;) {
     ProcessSentMessages();
-    nux::display::Sync();
+    if (nux::ui::Screen* screen = nux::ui::CurrentScreen()) screen->Sync();
     RouteRawInput();
     WindowFilter admit(filter);
     unsigned seen;
@@ -187,7 +187,7 @@ bool NextMessage(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool wa
       }
       if (!wait) return false;
       // With a screen, the wait is cut short to look at the display's events again.
-      if (nux::display::Active()) nextDue = std::min(nextDue, nux::clock::NowMs() + nux::display::kPollMs);
+      if (nux::ui::CurrentScreen()) nextDue = std::min(nextDue, nux::clock::NowMs() + nux::ui::kScreenPollMs);
       nux::clock::WaitUntil(lock, q->cv, nextDue, [&] { return q->wake != seen || !q->sent.empty(); });
     }
   }
@@ -605,8 +605,8 @@ BOOL WaitMessage() {
     for (auto& t : q->timers) nextDue = std::min(nextDue, t.due);
     // With a screen, the display's events are looked at again after a short while; a wait
     // that ends so without a message goes on waiting.
-    bool screen = nux::display::Active();
-    if (screen) nextDue = std::min(nextDue, nux::clock::NowMs() + nux::display::kPollMs);
+    bool screen = nux::ui::CurrentScreen() != nullptr;
+    if (screen) nextDue = std::min(nextDue, nux::clock::NowMs() + nux::ui::kScreenPollMs);
     bool woken = nux::clock::WaitUntil(lock, q->cv, nextDue, [&] { return q->wake != seen || !q->sent.empty(); });
     if (!screen || woken) return TRUE;
   }

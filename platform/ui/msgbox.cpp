@@ -13,10 +13,10 @@
 #include <string>
 
 #include "base/codepage.h"
-#include "display/display.h"
 #include "res/templates.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/screen.h"
 #include "ui/sysparams.h"
 #include "ui/window.h"
 
@@ -267,7 +267,7 @@ int Show(HWND owner, const std::u16string& text, const std::u16string& caption, 
     bool valid = false;
     for (auto& b : buttons) valid = valid || b.id == answer;
     if (!valid) answer = def;
-  } else if (nux::display::Active() && (answer = AskOnScreen(owner, text, caption, type, buttons, def)) != 0) {
+  } else if (nux::ui::CurrentScreen() && (answer = AskOnScreen(owner, text, caption, type, buttons, def)) != 0) {
     // The person answered on the screen.
   } else if (TerminalAllowed()) {
     // The owner stays disabled while the user answers, as it does under a real box.

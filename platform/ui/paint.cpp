@@ -5,9 +5,9 @@
 
 #include "base/codepage.h"
 #include "base/errors.h"
-#include "display/display.h"
 #include "gdi/gdi.h"
 #include "process/process.h"
+#include "ui/screen.h"
 #include "ui/sysparams.h"
 #include "ui/wm_internal.h"
 
@@ -552,7 +552,7 @@ int ReleaseDC(HWND, HDC hdc) {
   }
   DeleteDC(hdc);
   if (reach.root) {
-    nux::display::Damage(reach.root, reach.clip);
+    if (nux::ui::Screen* screen = nux::ui::CurrentScreen()) screen->Damage(reach.root, reach.clip);
     CaretAfterDraw(reach.root);
   }
   return 1;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "com/com.h"
+#include "mfc/olevariant.h"
 #include "registry/registry.h"
 #include "test_support.h"
 

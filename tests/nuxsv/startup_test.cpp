@@ -8,6 +8,7 @@
 
 #include "com/com.h"
 #include "fs/fs.h"
+#include "mfc/olevariant.h"
 #include "nuxsv_env.h"
 #include "ui/msgbox.h"
 

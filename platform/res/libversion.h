@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace nux::com {
+namespace nux::res {
 
 // The four version numbers in a file name ("libx.so.2.0.7.6" gives 2, 0, 7, 6); nullopt when
 // the name has no ".so." followed by one to four dot-separated numbers below 65536.
@@ -27,4 +27,4 @@ bool SharedLibraryVersionResource(const std::string& linuxPath, std::vector<uint
 // The VS_VERSIONINFO block of a version.
 std::vector<uint8_t> BuildVersionResource(const std::array<uint16_t, 4>& version);
 
-}  // namespace nux::com
+}  // namespace nux::res

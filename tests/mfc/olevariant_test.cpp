@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codepage.h"
-#include "com/com.h"
+#include "mfc/olevariant.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "base/errors.h"
-#include "com/com.h"
 #include "fs/path.h"
+#include "res/libversion.h"
 #include "res/version.h"
 #include "test_support.h"
 
@@ -31,7 +31,7 @@ TEST(LibraryVersion, NumbersComeFromTheFileName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto v = nux::com::SharedLibraryNameVersion(c.name);
+    auto v = nux::res::SharedLibraryNameVersion(c.name);
     ASSERT_EQ(v.has_value(), c.ok);
     if (c.ok) {
       EXPECT_EQ(*v, c.version);
@@ -40,7 +40,7 @@ TEST(LibraryVersion, NumbersComeFromTheFileName) {
 }
 
 TEST(LibraryVersion, BlockReadsAsAVersionResource) {
-  std::vector<uint8_t> raw = nux::com::BuildVersionResource({2, 0, 7, 6});
+  std::vector<uint8_t> raw = nux::res::BuildVersionResource({2, 0, 7, 6});
   auto info = nux::res::ParseVersionInfo(raw.data(), raw.size());
   ASSERT_TRUE(info.has_value());
   ASSERT_TRUE(info->hasFixed);
@@ -66,12 +66,12 @@ class LibraryFiles : public ::testing::Test {
 
 TEST_F(LibraryFiles, TheRealFileOfALinkGivesTheVersion) {
   std::vector<uint8_t> raw;
-  ASSERT_TRUE(nux::com::SharedLibraryVersionResource(link_, raw));
+  ASSERT_TRUE(nux::res::SharedLibraryVersionResource(link_, raw));
   auto info = nux::res::ParseVersionInfo(raw.data(), raw.size());
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->fixed.dwFileVersionLS, 0x00070006u);
-  EXPECT_FALSE(nux::com::SharedLibraryVersionResource(text_, raw));
-  EXPECT_FALSE(nux::com::SharedLibraryVersionResource(dir_.path() + "/missing.so.1.0", raw));
+  EXPECT_FALSE(nux::res::SharedLibraryVersionResource(text_, raw));
+  EXPECT_FALSE(nux::res::SharedLibraryVersionResource(dir_.path() + "/missing.so.1.0", raw));
   // No fixed buffer limits the path.
   std::string deep = dir_.path();
   for (int i = 0; i < 12; ++i) deep += "/a-rather-long-folder-name-to-pass-the-old-limit";
@@ -81,7 +81,7 @@ TEST_F(LibraryFiles, TheRealFileOfALinkGivesTheVersion) {
   ASSERT_EQ(std::system(("mkdir -p '" + deep + "'").c_str()), 0);
   ASSERT_EQ(::symlink(real_.c_str(), longReal.c_str()), 0);
   ASSERT_GT(longReal.size(), 300u);
-  ASSERT_TRUE(nux::com::SharedLibraryVersionResource(longReal, raw));
+  ASSERT_TRUE(nux::res::SharedLibraryVersionResource(longReal, raw));
 }
 
 // Through the platform's version reader, once it asks for shared-library versions.

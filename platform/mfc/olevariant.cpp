@@ -1,5 +1,5 @@
 // COleVariant and the class library's OLE start-up.
-#include "com/olevariant.h"
+#include "mfc/olevariant.h"
 
 #include <atomic>
 #include <cstring>

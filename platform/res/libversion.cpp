@@ -1,5 +1,5 @@
 // Version blocks for shared libraries whose file names carry their version.
-#include "com/libversion.h"
+#include "res/libversion.h"
 
 #include <climits>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "res/version.h"
 
-namespace nux::com {
+namespace nux::res {
 
 std::optional<std::array<uint16_t, 4>> SharedLibraryNameVersion(const std::string& fileName) {
   std::string name = fileName;
@@ -137,4 +137,4 @@ bool SharedLibraryVersionResource(const std::string& linuxPath, std::vector<uint
   return true;
 }
 
-}  // namespace nux::com
+}  // namespace nux::res
