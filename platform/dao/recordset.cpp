@@ -130,21 +130,27 @@ void CDaoRecordset::Close() {
 
 BOOL CDaoRecordset::IsOpen() const { return m_impl->open; }
 
+// The row ids are read under the database's lock: a write from another thread reads the rest
+// of a pending look-up's ids into its set.
 BOOL CDaoRecordset::IsBOF() const {
-  Guard(m_impl->db, [&] { m_impl->CheckOpen(); });
-  const RecordsetImpl& r = *m_impl;
-  if (r.keys.empty()) return TRUE;
-  return !r.currentDeleted && r.pos < 0;
+  return Guard(m_impl->db, [&]() -> BOOL {
+    const RecordsetImpl& r = *m_impl;
+    r.CheckOpen();
+    if (r.keys.empty()) return TRUE;
+    return !r.currentDeleted && r.pos < 0;
+  });
 }
 
 BOOL CDaoRecordset::IsEOF() const {
-  Guard(m_impl->db, [&] { m_impl->CheckOpen(); });
-  RecordsetImpl& r = *m_impl;
-  if (r.keys.empty()) return TRUE;
-  if (r.currentDeleted) return FALSE;
-  if (r.pos >= 0 && r.pos < r.Count()) return FALSE;  // a record read, pending or not
-  Guard(r.db, [&] { r.Complete(false); });
-  return r.pos >= r.Count();
+  return Guard(m_impl->db, [&]() -> BOOL {
+    RecordsetImpl& r = *m_impl;
+    r.CheckOpen();
+    if (r.keys.empty()) return TRUE;
+    if (r.currentDeleted) return FALSE;
+    if (r.pos >= 0 && r.pos < r.Count()) return FALSE;  // a record read, pending or not
+    r.Complete(false);
+    return r.pos >= r.Count();
+  });
 }
 
 BOOL CDaoRecordset::IsDeleted() const { return m_impl->currentDeleted; }
@@ -207,16 +213,18 @@ void CDaoRecordset::Move(long lRows) {
 }
 
 long CDaoRecordset::GetRecordCount() {
-  Guard(m_impl->db, [&] {
+  return Guard(m_impl->db, [&] {
     m_impl->CheckOpen();
     m_impl->Complete(false);
+    return m_impl->Count();
   });
-  return m_impl->Count();
 }
 
 long CDaoRecordset::GetAbsolutePosition() {
-  Guard(m_impl->db, [&] { m_impl->CheckOpen(); });
-  return m_impl->HasCurrent() ? m_impl->pos : -1;
+  return Guard(m_impl->db, [&] {
+    m_impl->CheckOpen();
+    return m_impl->HasCurrent() ? m_impl->pos : -1L;
+  });
 }
 
 void CDaoRecordset::SetAbsolutePosition(long lPosition) {

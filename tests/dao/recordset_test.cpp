@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -551,6 +552,29 @@ TEST_F(ExclusiveStore, KeptStateServesNoOtherFile) {
   });
   worker.join();
   EXPECT_EQ(fromThread, "2");
+}
+
+// A write from another thread reads the rest of a pending look-up's row ids; the look-up's
+// own thread asks meanwhile where it stands (begin, end, position, count) and gets its set.
+TEST_F(ExclusiveStore, PendingSetAskedWhileAnotherThreadWrites) {
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::thread writer([&] {
+    for (int i = 0; !done.load() && i < 20000; ++i) {
+      db_.Execute(CStringW(nux::Format(u"UPDATE Bookmark SET Note = '%d' WHERE MID = 6", i).c_str()));
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    CDaoRecordset rs(&db_);
+    rs.Open(dbOpenDynaset, u"SELECT * FROM Bookmark WHERE PID = 7", 0);
+    for (int k = 0; k < 20; ++k) {
+      if (rs.IsBOF() || rs.IsEOF() || rs.GetAbsolutePosition() != 0) ++wrong;
+    }
+    if (rs.GetRecordCount() != 3) ++wrong;
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // Read-only and exclusive (as the library opens its content): look-ups share one read
