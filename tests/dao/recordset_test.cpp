@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dao_test_support.h"
@@ -428,6 +430,151 @@ TEST_F(ExclusiveStore, FirstRecordStaysTheOneOpenedOn) {
   db_.Close();
   EXPECT_FALSE(fourth.IsOpen());
   EXPECT_NE(Catch([&] { fourth.GetFieldValue(u"MID"); }).code, 0);
+}
+
+// Whatever runs a statement on the connection while a look-up sits on its first record (a
+// table definition, a scan, a look-up of the same statement, a write of its own, a transaction,
+// a full statement cache, a change of the tables) leaves the look-up on that record, with its
+// values, and the look-up's own writes and moves read the file again.
+TEST_F(ExclusiveStore, FirstRecordSurvivesEveryOtherStatement) {
+  struct Case {
+    const char* what;
+    void (*between)(CDaoDatabase& db, CDaoRecordset& rs);
+    const char* title;  // of the look-up's current record afterwards
+    long mid;
+  };
+  const Case cases[] = {
+      {"table definition", [](CDaoDatabase& db, CDaoRecordset&) {
+         CDaoTableDef td(&db);
+         td.Open(u"Bookmark");
+         EXPECT_EQ(td.GetRecordCount(), 6);
+         EXPECT_EQ(db.GetTableDefCount(), 1);
+       }, "first", 1},
+      {"scan", [](CDaoDatabase& db, CDaoRecordset&) {
+         CDaoRecordset all(&db);
+         all.Open(dbOpenDynaset, u"SELECT * FROM Bookmark ORDER BY MID DESC", 0);
+         long n = 0;
+         for (; !all.IsEOF(); all.MoveNext()) n += all.GetFieldValue(u"MID").lVal;
+         EXPECT_EQ(n, 21);
+       }, "first", 1},
+      {"same statement", [](CDaoDatabase& db, CDaoRecordset&) {
+         CDaoRecordset other(&db);
+         other.Open(dbOpenDynaset, u"SELECT * FROM Bookmark WHERE PID = 8", 0);
+         EXPECT_EQ(other.GetFieldValue(u"MID").lVal, 2);
+         other.Requery();
+         EXPECT_EQ(other.GetFieldValue(u"MID").lVal, 2);
+       }, "first", 1},
+      {"requery", [](CDaoDatabase& db, CDaoRecordset& rs) {
+         db.Execute(u"UPDATE Bookmark SET Title = 'again' WHERE MID = 1");
+         rs.Requery();
+       }, "again", 1},
+      {"edit", [](CDaoDatabase&, CDaoRecordset& rs) {
+         rs.Edit();
+         rs.SetFieldValue(u"Title", u"edited");
+         rs.Update();
+       }, "edited", 1},
+      {"add", [](CDaoDatabase&, CDaoRecordset& rs) {
+         rs.AddNew();
+         rs.SetFieldValue(u"PID", COleVariant(7L));
+         rs.SetFieldValue(u"MID", COleVariant(9L));
+         rs.Update();
+         EXPECT_EQ(rs.GetRecordCount(), 4);
+       }, "first", 1},
+      {"transaction", [](CDaoDatabase& db, CDaoRecordset&) {
+         db.BeginTrans();
+         db.Execute(u"UPDATE Bookmark SET Title = 'undone' WHERE MID = 1");
+         db.Rollback();
+       }, "first", 1},
+      {"full statement cache", [](CDaoDatabase& db, CDaoRecordset&) {
+         for (int i = 0; i < 300; ++i) {
+           db.Execute(CStringW(nux::Format(u"UPDATE Bookmark SET Note = 'n' WHERE MID = %d", 100 + i).c_str()));
+         }
+       }, "first", 1},
+      {"new table", [](CDaoDatabase& db, CDaoRecordset&) {
+         db.Execute(u"CREATE TABLE Other (A LONG)");
+         db.Execute(u"DROP TABLE Other");
+       }, "first", 1},
+      {"delete", [](CDaoDatabase&, CDaoRecordset& rs) {
+         rs.Delete();
+         rs.MoveNext();
+       }, "t", 3},
+  };
+  db_.Execute(u"UPDATE Bookmark SET Title = 'first' WHERE MID = 1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDaoRecordset rs(&db_);
+    rs.Open(dbOpenDynaset, u"SELECT * FROM Bookmark WHERE PID = 7", 0);
+    c.between(db_, rs);
+    EXPECT_EQ(rs.GetFieldValue(u"MID").lVal, c.mid);
+    EXPECT_EQ(Utf8(Text(rs.GetFieldValue(u"Title"))), c.title);
+    EXPECT_EQ(rs.GetFieldValue(u"PID").lVal, 7);
+    rs.Close();
+    // The store as it was for the next case (the last deletes).
+    db_.Execute(u"DELETE FROM Bookmark WHERE MID > 6");
+    db_.Execute(u"UPDATE Bookmark SET Title = 'first' WHERE MID = 1");
+  }
+}
+
+// The state a closed recordset leaves to the thread's next one (its statement and table)
+// serves no other file: the same text on a database reopened on another file, and on a second
+// database, reads that file's table; a thread's spare state goes with the thread after its
+// database closed.
+TEST_F(ExclusiveStore, KeptStateServesNoOtherFile) {
+  const std::u16string otherPath = daotest::Win(dir_.path() + "/Other.mdb");
+  {
+    CDaoDatabase other;
+    other.Create(otherPath.c_str());
+    other.Execute(u"CREATE TABLE Bookmark (PID LONG, Title TEXT(20), MID LONG)");
+    other.Execute(u"INSERT INTO Bookmark VALUES (7, 'other', 42)");
+  }
+  auto lookUp = [](CDaoDatabase& db) {
+    CDaoRecordset rs(&db);
+    rs.Open(dbOpenDynaset, u"SELECT * FROM Bookmark WHERE PID = 7", 0);
+    std::string got = Utf8(Text(rs.GetFieldValue(u"Title"))) + "/" + std::to_string(rs.GetFieldValue(u"MID").lVal) +
+                      "/" + std::to_string(rs.GetFieldCount());
+    return got;
+  };
+  EXPECT_EQ(lookUp(db_), "t/1/8");
+  db_.Close();
+  db_.Open(otherPath.c_str(), TRUE, FALSE);
+  EXPECT_EQ(lookUp(db_), "other/42/3");
+  CDaoDatabase second;
+  second.Open(path_.c_str(), TRUE, TRUE);
+  EXPECT_EQ(lookUp(second), "t/1/8");
+  EXPECT_EQ(lookUp(db_), "other/42/3");
+  std::string fromThread;
+  std::thread worker([&] {
+    CDaoRecordset rs(&second);
+    rs.Open(dbOpenDynaset, u"SELECT * FROM Bookmark WHERE PID = 8", 0);
+    fromThread = std::to_string(rs.GetFieldValue(u"MID").lVal);
+    rs.Close();
+    second.Close();
+  });
+  worker.join();
+  EXPECT_EQ(fromThread, "2");
+}
+
+// A write from another thread reads the rest of a pending look-up's row ids; the look-up's
+// own thread asks meanwhile where it stands (begin, end, position, count) and gets its set.
+TEST_F(ExclusiveStore, PendingSetAskedWhileAnotherThreadWrites) {
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::thread writer([&] {
+    for (int i = 0; !done.load() && i < 20000; ++i) {
+      db_.Execute(CStringW(nux::Format(u"UPDATE Bookmark SET Note = '%d' WHERE MID = 6", i).c_str()));
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    CDaoRecordset rs(&db_);
+    rs.Open(dbOpenDynaset, u"SELECT * FROM Bookmark WHERE PID = 7", 0);
+    for (int k = 0; k < 20; ++k) {
+      if (rs.IsBOF() || rs.IsEOF() || rs.GetAbsolutePosition() != 0) ++wrong;
+    }
+    if (rs.GetRecordCount() != 3) ++wrong;
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // Read-only and exclusive (as the library opens its content): look-ups share one read
