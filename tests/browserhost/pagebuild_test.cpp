@@ -49,7 +49,8 @@ struct Case {
 
 class PageBuildTest : public HostTest {
  protected:
-  // The page built the way the passes over the markup build it, from the text SetHTML gave.
+  // The page built the way the passes over the markup build it, from the text SetHTML gave
+  // (the bookmark pass, which writes the page back, runs only with a bookmark store).
   std::u16string ByTheMarkup(const CString& text, const std::vector<CBookmarkMark>& marks,
                              const std::vector<std::u16string>& terms, bool store) {
     browser_->SetBodyHTML(text);
@@ -173,6 +174,16 @@ TEST_F(PageBuildTest, MarksInTheTreeGiveThePageTheMarkupGives) {
        false},
       {"nested links the parser makes, without a bookmark store",
        u"<a href=one>x<table><a href=two>star</a><tr><td>star</td></tr></table></a>",
+       {u"star"},
+       {},
+       false},
+      {"nested forms and no hit, without a bookmark store",
+       u"<form id=a><div></form><form id=b><input>star</form></div>",
+       {u"absent"},
+       {},
+       false},
+      {"a paragraph and a list item put into their like by a table, without a bookmark store",
+       u"<p>a<table><p>star<tr><td>x</td></tr></table></p><ul><li>b<table><li>star<tr><td>y</td></tr></table></ul>",
        {u"star"},
        {},
        false},
