@@ -596,15 +596,9 @@ int CNUXBrowser::MarkSearchHitsInPage(const CStringArray& terms) {
   // The tree takes the marks only when a parse of its own markup gives it back; that holds
   // when its markup is the very markup it was parsed from. Otherwise the markup is marked and
   // parsed, as the marks must go into the page that writing the marked markup back gives.
-  bool ownForm = m_bBodyOwnForm;
-  CString markup;
-  bool haveMarkup = false;
-  if (!ownForm && m_bBodySet) {
-    markup = GetBodyHTML();
-    haveMarkup = true;
-    ownForm = markup == m_strBodySet;
-  }
   dom::Element* body = dom::ElementOf(bodyObject);
+  bool ownForm = m_bBodyOwnForm;
+  if (!ownForm && m_bBodySet && body != nullptr) ownForm = body->InnerHTML() == View(m_strBodySet);
   int count = -1;
   if (body != nullptr && ownForm) {
     dom::Ref<dom::Element> keep(body);
@@ -620,7 +614,7 @@ int CNUXBrowser::MarkSearchHitsInPage(const CStringArray& terms) {
   }
   bodyObject->Release();
   if (count >= 0) return count;
-  CString text = haveMarkup ? markup : GetBodyHTML();
+  CString text = GetBodyHTML();
   count = MarkSearchHits(text, terms);
   SetBodyHTML(text);
   return count;
