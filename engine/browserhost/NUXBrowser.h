@@ -179,8 +179,15 @@ class CNUXBrowser : public CWnd {
   };
   SavedSetupValue m_savedSetup[6];
   BOOL m_bSetupSaved;
-  // While SetPage marks the bookmarks: the text it has just put into the body.
-  const CString* m_pPageSet = nullptr;
+  // While SetPage builds the page: the markup its passes last put into the body, written as
+  // the body's own markup would write it (the body is what a parse of it gives), and whether
+  // the body is known to be what a parse of its own markup gives. Only such a body takes the
+  // search marks straight into its tree: a parse may build a tree that its markup does not
+  // give back (a form inside a form, a link inside a link, nodes after a PLAINTEXT), and the
+  // marks must go into the page that writing the marked markup back gives.
+  CString m_strBodySet;
+  bool m_bBodySet = false;
+  bool m_bBodyOwnForm = false;
 
   IHTMLElement* GetBody();
   // Binds the host to the recordset's current record (content id and title, the query and

@@ -531,7 +531,12 @@ void CNUXBrowser::InsertBookmarkMark(CString& text, long start, long end, UINT t
   InsertBookmarkMarks(text, {CBookmarkMark{start, end, type, id}});
 }
 
-void CNUXBrowser::InsertBookmarkMarks(CString& text, const std::vector<CBookmarkMark>& marks) {
+namespace {
+
+// The bookmark start markup as the body's markup writes it back (the picture's name unquoted).
+constexpr const char16_t* kBookmarkStartAsWritten = u"<SPAN class=Bookmark%u><A name=Bookmark%u></A><IMG SRC=BM%u.bmp>";
+
+void InsertMarks(CString& text, const std::vector<CBookmarkMark>& marks, const char16_t* startFormat) {
   if (marks.empty()) return;
   // Inserting the marks one by one, each end before its start, puts a later insertion in
   // front of an earlier one at the same index; sorting the pieces by index and then by
@@ -549,7 +554,7 @@ void CNUXBrowser::InsertBookmarkMarks(CString& text, const std::vector<CBookmark
   size_t extra = 0;
   for (const CBookmarkMark& m : marks) {
     CString start;
-    start.Format(BROWSER_BOOKMARK_START, m.nType, unsigned(m.lID), m.nType);
+    start.Format(startFormat, m.nType, unsigned(m.lID), m.nType);
     pieces.push_back({clamp(m.lEnd), order++, CString(BROWSER_BOOKMARK_END)});
     extra += start.GetLength() + kBookmarkEnd.size();
     pieces.push_back({clamp(m.lStart), order++, start});
@@ -570,6 +575,12 @@ void CNUXBrowser::InsertBookmarkMarks(CString& text, const std::vector<CBookmark
   text = CString(out);
 }
 
+}  // namespace
+
+void CNUXBrowser::InsertBookmarkMarks(CString& text, const std::vector<CBookmarkMark>& marks) {
+  InsertMarks(text, marks, BROWSER_BOOKMARK_START);
+}
+
 int CNUXBrowser::MarkSearchHits(CString& text, const CStringArray& terms) {
   const std::vector<std::u16string> keys = SearchKeys(terms);
   if (keys.empty()) return 0;
@@ -582,9 +593,14 @@ int CNUXBrowser::MarkSearchHits(CString& text, const CStringArray& terms) {
 int CNUXBrowser::MarkSearchHitsInPage(const CStringArray& terms) {
   IHTMLElement* bodyObject = GetBody();
   if (bodyObject == nullptr) return 0;
+  // The tree takes the marks only when a parse of its own markup gives it back; that holds
+  // when its markup is the very markup it was parsed from. Otherwise the markup is marked and
+  // parsed, as the marks must go into the page that writing the marked markup back gives.
   dom::Element* body = dom::ElementOf(bodyObject);
+  bool ownForm = m_bBodyOwnForm;
+  if (!ownForm && m_bBodySet && body != nullptr) ownForm = body->InnerHTML() == View(m_strBodySet);
   int count = -1;
-  if (body != nullptr) {
+  if (body != nullptr && ownForm) {
     dom::Ref<dom::Element> keep(body);
     const std::vector<std::u16string> keys = SearchKeys(terms);
     std::vector<TextMarks> plans;
@@ -764,13 +780,21 @@ void CNUXBrowser::SetPage(const CString& text) {
   ScrollToTop();
   SetBodyHTML(text);
   {
-    struct PageSet {
-      const CString*& held;
-      ~PageSet() { held = nullptr; }
-    } pageSet{m_pPageSet = &text};
+    // What the passes know of the body holds while they run, however they end.
+    struct BodySet {
+      CNUXBrowser& host;
+      ~BodySet() {
+        host.m_strBodySet.Empty();
+        host.m_bBodySet = false;
+        host.m_bBodyOwnForm = false;
+      }
+    } bodySet{*this};
+    m_strBodySet = text;
+    m_bBodySet = true;
+    m_bBodyOwnForm = false;
     MarkBookmarks();
+    HighlightSearchTerms();
   }
-  HighlightSearchTerms();
   if (!m_strPendingAnchor.IsEmpty() && GoToAnchor(m_strPendingAnchor)) m_strPendingAnchor.Empty();
   if (CWnd* parent = GetNotifyParent()) parent->SendMessage(WM_BROWSER_PAGEREADY, m_nControlID, 0);
   if (locked) UnlockWindowUpdate();
@@ -786,10 +810,13 @@ void CNUXBrowser::MarkBookmarks() {
   // the same text, so when marks follow they go into this text and the page is written once,
   // with them; the write-back alone is left out when the text is what was just put in.
   CString text = GetBodyHTML();
-  bool written = m_pPageSet != nullptr && *m_pPageSet == text;
+  bool written = m_bBodySet && m_strBodySet == text;
+  if (written) m_bBodyOwnForm = true;  // parsed from its own markup
   auto writeBack = [&] {
-    if (!written) SetBodyHTML(text);
+    if (written) return;
+    SetBodyHTML(text);
     written = true;
+    if (m_bBodySet) m_strBodySet = text;
   };
   std::vector<CBookmarkMark> marks;
   {
@@ -826,8 +853,18 @@ void CNUXBrowser::MarkBookmarks() {
     writeBack();
     return;
   }
+  CString clean;
+  if (m_bBodySet && m_aSearchTerms.GetSize() > 0) clean = text;  // for the search pass's check
   InsertBookmarkMarks(text, marks);
   SetBodyHTML(text);
+  m_bBodyOwnForm = false;
+  if (m_bBodySet && m_aSearchTerms.GetSize() > 0) {
+    InsertMarks(clean, marks, kBookmarkStartAsWritten);
+    m_strBodySet = clean;
+  } else {
+    m_strBodySet.Empty();
+    m_bBodySet = false;
+  }
 }
 
 void CNUXBrowser::HighlightSearchTerms() {

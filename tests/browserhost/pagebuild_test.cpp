@@ -44,15 +44,17 @@ struct Case {
   std::u16string page;
   std::vector<std::u16string> terms;
   std::vector<Bookmark> bookmarks = {};
+  bool store = true;  // the bookmark store is open
 };
 
 class PageBuildTest : public HostTest {
  protected:
-  // The page built the way the passes over the markup build it, from the text SetHTML gave.
+  // The page built the way the passes over the markup build it, from the text SetHTML gave
+  // (the bookmark pass, which writes the page back, runs only with a bookmark store).
   std::u16string ByTheMarkup(const CString& text, const std::vector<CBookmarkMark>& marks,
-                             const std::vector<std::u16string>& terms) {
+                             const std::vector<std::u16string>& terms, bool store) {
     browser_->SetBodyHTML(text);
-    browser_->SetBodyHTML(browser_->GetBodyHTML());
+    if (store) browser_->SetBodyHTML(browser_->GetBodyHTML());
     if (!marks.empty()) {
       CString marked = browser_->GetBodyHTML();
       CNUXBrowser::InsertBookmarkMarks(marked, marks);
@@ -149,20 +151,66 @@ TEST_F(PageBuildTest, MarksInTheTreeGiveThePageTheMarkupGives) {
        u"<P>Vega is a star.</P>",
        {}},
       {"neither, a page the browser writes in its own way", u"<p class=\"x\">Vega<br/>is</p>", {}},
+      {"PRE, TEXTAREA, NOSCRIPT and a template",
+       u"<PRE>star\n star</PRE><TEXTAREA>\nstar</TEXTAREA><NOSCRIPT>star <b>star</b></NOSCRIPT>"
+       u"<template><p>star</p></template><p>star</p>",
+       {u"star"}},
+      {"text that looks like markup, and words with markup's characters",
+       u"<P>title=\"star\" &lt;a href=star&gt; star&gt; 'star' &lt;star&gt; &amp;star; a&amp;b</P>",
+       {u"href=star", u"\"star\"", u"'star'", u"<star>", u"t&", u"&a", u"lt", u"r>", u"star"}},
+      {"surrogate pairs and combining marks at a hit's edge",
+       u"<P>\U0001F600star\U0001F600 star\u0301 \u0301star \U0001D400b \U0001D400\u0301x</P>",
+       {u"star", u"\U0001F600s", u"\u0301", u"\U0001D400"}},
+      {"a hit across a comment, and hits in a title, a head and a frameset in the body",
+       u"<P>st<!--x-->ar star</P><title>star</title><head>star</head><frameset>star</frameset>star",
+       {u"star"}},
+      {"an empty word only", u"<P>star</P>", {u""}},
+      {"nested forms the parser makes", u"<form id=a><div></form><form id=b><input>star</form></div><p>star</p>",
+       {u"star"}},
+      {"nested forms, without a bookmark store",
+       u"<form id=a><div></form><form id=b><input>star</form></div><p>star</p>",
+       {u"star"},
+       {},
+       false},
+      {"nested links the parser makes, without a bookmark store",
+       u"<a href=one>x<table><a href=two>star</a><tr><td>star</td></tr></table></a>",
+       {u"star"},
+       {},
+       false},
+      {"nested forms and no hit, without a bookmark store",
+       u"<form id=a><div></form><form id=b><input>star</form></div>",
+       {u"absent"},
+       {},
+       false},
+      {"a paragraph and a list item put into their like by a table, without a bookmark store",
+       u"<p>a<table><p>star<tr><td>x</td></tr></table></p><ul><li>b<table><li>star<tr><td>y</td></tr></table></ul>",
+       {u"star"},
+       {},
+       false},
+      {"a table after a PLAINTEXT, without a bookmark store",
+       u"<table><tr><td>star</td></tr><plaintext>star</table>",
+       {u"star"},
+       {},
+       false},
+      {"a bookmark out of a form into the next, which the parser then nests",
+       u"<form id=a>a b</form><form id=c><input>star</form>",
+       {u"star"},
+       {{u"b</FORM><FORM id=c><INPUT>st", 2}}},
+      {"a page without a bookmark store", u"<P>star <b>stars</b></P>", {u"star"}, {}, false},
   };
   long id = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ++id;
     AddRecord(id, u"page", c.page);
-    OpenDialog();
+    OpenDialog(c.store);
     ShowRecord(id);
     const std::vector<CBookmarkMark> marks = AddBookmarks(c.bookmarks);
     const CString text = ShowRecord(id, c.terms);
     std::u16string built;
     Dump(*Doc()->body(), built);
     const std::u16string builtHtml = Body();
-    const std::u16string reference = ByTheMarkup(text, marks, c.terms);
+    const std::u16string reference = ByTheMarkup(text, marks, c.terms, c.store);
     EXPECT_EQ(Narrow(built), Narrow(reference));
     EXPECT_EQ(Narrow(builtHtml), Narrow(Body()));
     CloseDialog();
