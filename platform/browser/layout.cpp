@@ -285,6 +285,8 @@ bool PageLayout::UpdateFirst(const LayoutMedia& media, long bottom) {
     ++layouts_;
     media_ = media;
     laidOut_ = doc_->version();
+    // A worker still laying out for the page before the change gives its room at once.
+    if (rest_ && !RestFits()) Retire();
     return true;
   }
   return Update(media);

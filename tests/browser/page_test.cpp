@@ -876,6 +876,33 @@ TEST_F(Page, NoMoreThanTwoWorkersLayOutAtOnceAndThoseOfPagesGoneGiveTheirRoom) {
   EXPECT_TRUE(nux::ui::WaitForPendingWork(60000));
 }
 
+TEST_F(Page, AWorkerForTheZoomOrPageBeforeAChangeLeavesWhenTheFirstPartIsLaidOutAgain) {
+  b::Ref<b::Document> doc =
+      b::Document::ParseHtml(nux::FromUtf8("<html><body>" + LongBody(1100) + "</body></html>"), u"file:///C:/long.htm");
+  b::LayoutMedia media;
+  media.width = 400;
+  media.height = 300;
+  b::PageLayout page(doc.get());
+  HeldRests held;
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(page.UpdateFirst(media, 300));
+    ASSERT_TRUE(page.StartRest(window_, WM_NULL));
+    ASSERT_TRUE(WaitUntil([] { return b::PageLayout::RestsAtWork() == 1; }));
+    // Another zoom, then a change of the page: the first part is laid out again for it, and the
+    // worker for what was before leaves without waiting for the next message.
+    if (step == 0)
+      media.zoom = 3;
+    else
+      doc->body()->SetInnerHTML(nux::FromUtf8(LongBody(1000)));
+    ASSERT_TRUE(page.UpdateFirst(media, 300));
+    ASSERT_TRUE(page.partial());
+    EXPECT_FALSE(page.resting());
+    EXPECT_TRUE(WaitUntil([] { return b::PageLayout::RestsAtWork() == 0 && nux::ui::PendingWork() == 0; }))
+        << "the worker for the page before the change to leave";
+  }
+}
+
 TEST_F(Page, TheProcesssExitStopsTheWorkersOfPagesStillShownBeforeItsCleanUp) {
   // A page still shown when the process exits, its worker at work (held there): the exit stops
   // the worker and waits for it before what was set up earlier is cleaned up. The handler set
