@@ -31,6 +31,7 @@ struct PageLayout::Rest {
   std::atomic<bool> done{false};
   std::atomic<bool> unwanted{false};  // the worker frees its layout itself
   std::atomic<bool> failed{false};    // the worker could not lay the page out
+  bool started = false;               // the worker has room to lay out in (under the gate's lock)
 
   ~Rest() {
     if (thread.joinable()) thread.join();
@@ -60,7 +61,7 @@ RestGate& Gate() {
 
 // Waits for room to lay out in and, while held, in it; false when the layout is not wanted any
 // more meanwhile (the worker then has no room).
-bool TakeRoom(const std::atomic<bool>& unwanted) {
+bool TakeRoom(const std::atomic<bool>& unwanted, bool& started) {
   RestGate& g = Gate();
   std::unique_lock<std::mutex> lock(g.m);
   auto gone = [&] { return unwanted.load(std::memory_order_acquire) || g.closing.load(std::memory_order_acquire); };
@@ -69,6 +70,7 @@ bool TakeRoom(const std::atomic<bool>& unwanted) {
   --g.waiting;
   if (gone()) return false;
   ++g.atWork;
+  started = true;
   g.cv.wait(lock, [&] { return !g.held || gone(); });
   if (!gone()) return true;
   --g.atWork;
@@ -203,7 +205,7 @@ bool PageLayout::StartRest(HWND window, UINT message) {
       auto stopped = [r] {
         return r->unwanted.load(std::memory_order_acquire) || Gate().closing.load(std::memory_order_acquire);
       };
-      if (TakeRoom(r->unwanted)) {
+      if (TakeRoom(r->unwanted, r->started)) {
         try {
           r->impl->LayOutWhole(stopped);
         } catch (...) {
@@ -234,6 +236,17 @@ bool PageLayout::FinishRest(bool wait) {
     return valid();
   }
   if (!wait && !rest_->done.load(std::memory_order_acquire)) return false;
+  {
+    // A worker still waiting for room leaves: the window's thread, which cannot wait for the
+    // layouts of other pages, lays this one out itself.
+    std::unique_lock<std::mutex> lock(Gate().m);
+    if (!rest_->started) {
+      rest_->unwanted.store(true, std::memory_order_release);
+      lock.unlock();
+      Retire();
+      return false;
+    }
+  }
   rest_->thread.join();
   std::unique_ptr<Rest> rest = std::move(rest_);
   if (rest->failed.load(std::memory_order_acquire) || !rest->impl) {

@@ -836,7 +836,7 @@ bool WaitUntil(F done) {
   return true;
 }
 
-TEST_F(Page, NoMoreThanTwoWorkersLayOutAtOnceAndThoseOfPagesGoneGiveTheirRoom) {
+TEST_F(Page, NoMoreThanTwoWorkersLayOutAtOnceAndThoseOfPagesGoneOrAskedAboutGiveTheirRoom) {
   b::LayoutMedia media;
   media.width = 400;
   media.height = 300;
@@ -863,6 +863,21 @@ TEST_F(Page, NoMoreThanTwoWorkersLayOutAtOnceAndThoseOfPagesGoneGiveTheirRoom) {
     ASSERT_TRUE(WaitUntil([] { return nux::ui::PendingWork() == 2; })) << "the first page's worker to leave";
     EXPECT_TRUE(pages[1]->resting());
     EXPECT_TRUE(pages[2]->resting());
+    // A fourth page, its worker waiting for room: a question about it does not wait for the
+    // others' layouts, the window's thread lays it out and the worker leaves.
+    docs.push_back(b::Document::ParseHtml(nux::FromUtf8("<html><body>" + LongBody(1050) + "</body></html>"),
+                                          u"file:///C:/long.htm"));
+    pages.push_back(std::make_unique<b::PageLayout>(docs.back().get()));
+    ASSERT_TRUE(pages[3]->UpdateFirst(media, 300));
+    ASSERT_TRUE(pages[3]->StartRest(window_, WM_NULL));
+    ASSERT_TRUE(WaitUntil([&] { return b::PageLayout::RestsAtWork(&waiting) == 2 && waiting == 1; }));
+    b::PageLayout whole(docs[3].get());
+    ASSERT_TRUE(whole.Update(media));
+    EXPECT_EQ(pages[3]->contentHeight(), whole.contentHeight());
+    EXPECT_TRUE(pages[3]->valid());
+    EXPECT_TRUE(WaitUntil([&] { return nux::ui::PendingWork() == 2; })) << "the fourth page's worker to leave";
+    EXPECT_EQ(b::PageLayout::RestsAtWork(&waiting), 2);
+    EXPECT_EQ(waiting, 0);
   }
   // Released, both lay their pages out whole, as a layout in one go does.
   for (int i : {1, 2}) {
