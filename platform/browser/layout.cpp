@@ -7,8 +7,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "browser/layout_impl.h"
@@ -31,6 +31,7 @@ struct PageLayout::Rest {
   std::atomic<bool> done{false};
   std::atomic<bool> unwanted{false};  // the worker frees its layout itself
   std::atomic<bool> failed{false};    // the worker could not lay the page out
+  bool started = false;               // the worker has room to lay out in (under the gate's lock)
 
   ~Rest() {
     if (thread.joinable()) thread.join();
@@ -39,11 +40,18 @@ struct PageLayout::Rest {
 
 namespace {
 
-// Workers held by a test before they lay out.
+// At most this many workers lay pages out at once: a person clicking through long pages begins
+// a worker for each, and those of pages still shown wait for room (those of pages gone leave).
+constexpr int kMaxRestsAtWork = 2;
+
+// The room the workers lay out in, and the hold of tests (a worker waits in its room while held).
 struct RestGate {
   std::mutex m;
   std::condition_variable cv;
   bool held = false;
+  int atWork = 0;
+  int waiting = 0;  // workers waiting for room
+  std::atomic<bool> closing{false};  // the process exits: every worker stops
 };
 
 RestGate& Gate() {
@@ -51,10 +59,33 @@ RestGate& Gate() {
   return *gate;
 }
 
-void WaitAtGate(const std::atomic<bool>& unwanted) {
+// Waits for room to lay out in and, while held, in it; false when the layout is not wanted any
+// more meanwhile (the worker then has no room).
+bool TakeRoom(const std::atomic<bool>& unwanted, bool& started) {
   RestGate& g = Gate();
   std::unique_lock<std::mutex> lock(g.m);
-  g.cv.wait(lock, [&] { return !g.held || unwanted.load(std::memory_order_acquire); });
+  auto gone = [&] { return unwanted.load(std::memory_order_acquire) || g.closing.load(std::memory_order_acquire); };
+  ++g.waiting;
+  g.cv.wait(lock, [&] { return gone() || g.atWork < kMaxRestsAtWork; });
+  --g.waiting;
+  if (gone()) return false;
+  ++g.atWork;
+  started = true;
+  g.cv.wait(lock, [&] { return !g.held || gone(); });
+  if (!gone()) return true;
+  --g.atWork;
+  lock.unlock();
+  g.cv.notify_all();
+  return false;
+}
+
+void GiveRoom() {
+  RestGate& g = Gate();
+  {
+    std::lock_guard<std::mutex> lock(g.m);
+    --g.atWork;
+  }
+  g.cv.notify_all();
 }
 
 void WakeGate() {
@@ -64,6 +95,12 @@ void WakeGate() {
 }
 
 }  // namespace
+
+int PageLayout::RestsAtWork(int* waiting) {
+  std::lock_guard<std::mutex> lock(Gate().m);
+  if (waiting) *waiting = Gate().waiting;
+  return Gate().atWork;
+}
 
 void PageLayout::HoldRests(bool hold) {
   {
@@ -77,17 +114,26 @@ PageLayout::PageLayout(Document* doc) : doc_(doc), impl_(std::make_unique<Impl>(
 
 namespace {
 
-// Workers whose page went while they laid it out: each ends on its own (and frees its layout);
-// the process waits for those still running when it exits, before the libraries' own clean-up.
+// Workers whose page went while they laid it out: each ends on its own (and frees its layout).
 struct Orphans {
   std::mutex m;
   std::vector<std::shared_ptr<void>> list;  // each a worker's Rest, its thread joined when freed
 };
 
 Orphans& TheOrphans() {
-  static Orphans* orphans = [] {
-    auto* o = new Orphans();
+  static auto* orphans = new Orphans();
+  return *orphans;
+}
+
+// The process's exit stops every worker, its page gone or not, at its next step and waits for
+// them (a bounded time), before the clean-up of what they use (fonts, the libraries' state).
+// Set up as the first worker begins, after the first part's layout has set up that state.
+void StopRestsAtExit() {
+  static const bool once = [] {
     std::atexit([] {
+      Gate().closing.store(true, std::memory_order_release);
+      WakeGate();
+      if (!nux::ui::WaitForPendingWork(30000)) return;  // those still running are left
       std::vector<std::shared_ptr<void>> last;
       {
         std::lock_guard<std::mutex> lock(TheOrphans().m);
@@ -95,9 +141,9 @@ Orphans& TheOrphans() {
       }
       last.clear();  // joins each
     });
-    return o;
+    return true;
   }();
-  return *orphans;
+  (void)once;
 }
 
 }  // namespace
@@ -152,22 +198,30 @@ bool PageLayout::StartRest(HWND window, UINT message) {
   rest->media = media_;
   rest->impl = impl_->ForWhole(media_);
   Rest* r = rest.get();
+  StopRestsAtExit();
   nux::ui::BeginPendingWork();
   try {
     r->thread = std::thread([r, window, message] {
-      WaitAtGate(r->unwanted);
-      try {
-        if (!r->unwanted.load(std::memory_order_acquire)) r->impl->LayOutWhole();
-      } catch (...) {
-        r->failed.store(true, std::memory_order_release);  // the window's thread lays it out itself
+      auto stopped = [r] {
+        return r->unwanted.load(std::memory_order_acquire) || Gate().closing.load(std::memory_order_acquire);
+      };
+      if (TakeRoom(r->unwanted, r->started)) {
+        try {
+          r->impl->LayOutWhole(stopped);
+        } catch (...) {
+          r->failed.store(true, std::memory_order_release);  // the window's thread lays it out itself
+        }
+        GiveRoom();
       }
+      // A layout stopped unfinished is never taken.
+      if (stopped() && !r->unwanted.load(std::memory_order_acquire)) r->failed.store(true, std::memory_order_release);
       // A layout nobody wants any more is freed here, not on the window's thread.
       if (r->unwanted.load(std::memory_order_acquire)) r->impl.reset();
       r->done.store(true, std::memory_order_release);
       PostMessageW(window, message, 0, 0);
       nux::ui::EndPendingWork();
     });
-  } catch (const std::system_error&) {
+  } catch (...) {
     nux::ui::EndPendingWork();
     return false;  // no thread to be had: the rest is laid out on the window's thread
   }
@@ -182,6 +236,17 @@ bool PageLayout::FinishRest(bool wait) {
     return valid();
   }
   if (!wait && !rest_->done.load(std::memory_order_acquire)) return false;
+  {
+    // A worker still waiting for room leaves: the window's thread, which cannot wait for the
+    // layouts of other pages, lays this one out itself.
+    std::unique_lock<std::mutex> lock(Gate().m);
+    if (!rest_->started) {
+      rest_->unwanted.store(true, std::memory_order_release);
+      lock.unlock();
+      Retire();
+      return false;
+    }
+  }
   rest_->thread.join();
   std::unique_ptr<Rest> rest = std::move(rest_);
   if (rest->failed.load(std::memory_order_acquire) || !rest->impl) {
@@ -233,6 +298,8 @@ bool PageLayout::UpdateFirst(const LayoutMedia& media, long bottom) {
     ++layouts_;
     media_ = media;
     laidOut_ = doc_->version();
+    // A worker still laying out for the page before the change gives its room at once.
+    if (rest_ && !RestFits()) Retire();
     return true;
   }
   return Update(media);

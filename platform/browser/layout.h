@@ -63,9 +63,11 @@ class PageLayout {
   bool FinishRest(bool wait);
   // A worker lays the rest of the page out for the document as it is, and has not ended.
   bool resting() const;
-  // Tests: workers wait before they lay out while held (a worker whose layout is not wanted
-  // any more goes on at once).
+  // Tests: workers wait before they lay out while held, each in its room (a worker whose
+  // layout is not wanted any more leaves at once).
   static void HoldRests(bool hold);
+  // Tests: how many workers lay a page out now (at most two), and how many wait for room.
+  static int RestsAtWork(int* waiting = nullptr);
   // The layout is old: the next Update lays the page out again.
   void Invalidate() { laidOut_ = 0; }
   // Laid out whole for the document as it is.

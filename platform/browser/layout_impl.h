@@ -12,6 +12,7 @@
 
 #include <litehtml.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -81,8 +82,9 @@ class PageLayout::Impl final : public litehtml::document_container {
   std::unique_ptr<Impl> ForWhole(const LayoutMedia& media);
 
   // The markup parsed, laid out and mapped onto the document by what was taken of it (on the
-  // worker: the document model is not touched).
-  void LayOutWhole();
+  // worker: the document model is not touched). Stops between its steps once `stopped` says
+  // so: the layout is then unfinished and not to be used.
+  void LayOutWhole(const std::function<bool()>& stopped);
 
   COLORREF canvas() const { return canvas_; }
 

@@ -70,10 +70,13 @@ std::unique_ptr<PageLayout::Impl> PageLayout::Impl::ForWhole(const LayoutMedia& 
   return whole;
 }
 
-void PageLayout::Impl::LayOutWhole() {
+void PageLayout::Impl::LayOutWhole(const std::function<bool()>& stopped) {
   Parse(html_.c_str());
+  if (stopped()) return;
   RenderPage(media_);
+  if (stopped()) return;
   Map();
+  if (stopped()) return;
   textCopies_.clear();
   textCopies_.shrink_to_fit();
   if (page_) IndexText();

@@ -47,21 +47,22 @@ std::u16string Lower(std::u16string s) {
 
 // Font files under the system font folder, by file name.
 const std::map<std::string, std::string>& FontFiles() {
-  static const std::map<std::string, std::string> files = [] {
-    std::map<std::string, std::string> out;
+  // Never freed: threads measuring text may still ask at the process's exit.
+  static const auto* files = [] {
+    auto* out = new std::map<std::string, std::string>();
     std::error_code ec;
     for (const char* root : {"/usr/share/fonts"}) {
       for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
            !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         std::string name = it->path().filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ttf") == 0 && !out.count(name))
-          out[name] = it->path().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ttf") == 0 && !out->count(name))
+          (*out)[name] = it->path().string();
       }
     }
     return out;
   }();
-  return files;
+  return *files;
 }
 
 }  // namespace
@@ -82,19 +83,32 @@ bool WindowsFace(const std::u16string& f) {
 // The installed font file of a family by fontconfig: only a face of that very family (no
 // stand-in), with the weight and slant nearest to those asked for.
 std::string InstalledFontFile(const std::u16string& face, bool bold, bool italic) {
-  static std::mutex mutex;
-  static std::map<std::u16string, std::string> cache;
+  // Never freed: threads measuring text may still ask at the process's exit. fontconfig's
+  // caches go with the process, under the same lock, and are not asked after that.
+  struct Installed {
+    std::mutex mutex;
+    std::map<std::u16string, std::string> cache;
+    bool tried = false, ready = false;
+  };
+  static auto* installed = new Installed();
   std::u16string key = Lower(face) + (bold ? u"|b" : u"") + (italic ? u"|i" : u"");
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(installed->mutex);
+  auto& cache = installed->cache;
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   std::string file;
   std::string name = nux::ToUtf8(face);
-  static const bool ready = [] {
-    if (!FcInit()) return false;
-    std::atexit(FcFini);  // fontconfig's caches go with the process
-    return true;
-  }();
+  if (!installed->tried) {
+    installed->tried = true;
+    installed->ready = FcInit();
+    if (installed->ready)
+      std::atexit([] {
+        std::lock_guard<std::mutex> lock(installed->mutex);
+        installed->ready = false;
+        FcFini();
+      });
+  }
+  const bool ready = installed->ready;
   if (ready) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -20,7 +21,9 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   DWORD type;
   bool stock = false;
-  int selected = 0;             // number of DCs it is selected into
+  // The number of DCs it is selected into; counted by every thread for the stock objects that
+  // every DC starts with.
+  std::atomic<int> selected{0};
   bool deletePending = false;   // DeleteObject while selected: freed when last deselected
 };
 

@@ -82,14 +82,18 @@ void Release(GdiObject* obj) {
 }
 
 void Select(GdiObject* obj) {
-  if (obj) ++obj->selected;
+  if (obj) obj->selected.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Deselect(GdiObject* obj) {
   if (!obj) return;
-  if (--obj->selected <= 0) {
-    obj->selected = 0;
-    if (obj->deletePending && !obj->stock) Destroy(obj);
+  if (obj->stock) {
+    obj->selected.fetch_sub(1, std::memory_order_relaxed);  // never freed
+    return;
+  }
+  if (obj->selected.fetch_sub(1, std::memory_order_acq_rel) <= 1) {
+    obj->selected.store(0, std::memory_order_relaxed);
+    if (obj->deletePending) Destroy(obj);
   }
 }
 

@@ -5,9 +5,13 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/codepage.h"
 #include "browser/input.h"
@@ -21,6 +25,7 @@
 #include "testing/testing.h"
 #include "ui/controls.h"
 #include "ui/cursor.h"
+#include "ui/pending.h"
 #include "ui/sysparams.h"
 
 namespace b = nux::browser;
@@ -818,6 +823,121 @@ TEST_F(Page, AWorkersLayoutOfAPageChangedMeanwhileIsNotTaken) {
   control_ = nullptr;
   DestroyWindow(parent_);
   parent_ = nullptr;
+}
+
+// Waits (at most a minute) until `done` holds; false when it did not.
+template <class F>
+bool WaitUntil(F done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST_F(Page, NoMoreThanTwoWorkersLayOutAtOnceAndThoseOfPagesGoneOrAskedAboutGiveTheirRoom) {
+  b::LayoutMedia media;
+  media.width = 400;
+  media.height = 300;
+  std::vector<b::Ref<b::Document>> docs;
+  std::vector<std::unique_ptr<b::PageLayout>> pages;
+  {
+    HeldRests held;
+    // Three long pages shown one after the other, each with a worker for its rest.
+    for (int i = 0; i < 3; ++i) {
+      docs.push_back(b::Document::ParseHtml(nux::FromUtf8("<html><body>" + LongBody(1100 + 10 * i) + "</body></html>"),
+                                            u"file:///C:/long.htm"));
+      pages.push_back(std::make_unique<b::PageLayout>(docs.back().get()));
+      ASSERT_TRUE(pages.back()->UpdateFirst(media, 300));
+      ASSERT_TRUE(pages.back()->StartRest(window_, WM_NULL));
+    }
+    int waiting = 0;
+    ASSERT_TRUE(WaitUntil([&] { return b::PageLayout::RestsAtWork(&waiting) == 2 && waiting == 1; }))
+        << "two workers at work, one waiting for room: " << b::PageLayout::RestsAtWork(&waiting) << ", " << waiting;
+    EXPECT_EQ(nux::ui::PendingWork(), 3);
+    // The first page goes: its worker leaves without laying out and the third takes its room.
+    pages[0].reset();
+    ASSERT_TRUE(WaitUntil([&] { return b::PageLayout::RestsAtWork(&waiting) == 2 && waiting == 0; }))
+        << "the third worker in the first one's room";
+    ASSERT_TRUE(WaitUntil([] { return nux::ui::PendingWork() == 2; })) << "the first page's worker to leave";
+    EXPECT_TRUE(pages[1]->resting());
+    EXPECT_TRUE(pages[2]->resting());
+    // A fourth page, its worker waiting for room: a question about it does not wait for the
+    // others' layouts, the window's thread lays it out and the worker leaves.
+    docs.push_back(b::Document::ParseHtml(nux::FromUtf8("<html><body>" + LongBody(1050) + "</body></html>"),
+                                          u"file:///C:/long.htm"));
+    pages.push_back(std::make_unique<b::PageLayout>(docs.back().get()));
+    ASSERT_TRUE(pages[3]->UpdateFirst(media, 300));
+    ASSERT_TRUE(pages[3]->StartRest(window_, WM_NULL));
+    ASSERT_TRUE(WaitUntil([&] { return b::PageLayout::RestsAtWork(&waiting) == 2 && waiting == 1; }));
+    b::PageLayout whole(docs[3].get());
+    ASSERT_TRUE(whole.Update(media));
+    EXPECT_EQ(pages[3]->contentHeight(), whole.contentHeight());
+    EXPECT_TRUE(pages[3]->valid());
+    EXPECT_TRUE(WaitUntil([&] { return nux::ui::PendingWork() == 2; })) << "the fourth page's worker to leave";
+    EXPECT_EQ(b::PageLayout::RestsAtWork(&waiting), 2);
+    EXPECT_EQ(waiting, 0);
+  }
+  // Released, both lay their pages out whole, as a layout in one go does.
+  for (int i : {1, 2}) {
+    ASSERT_TRUE(pages[i]->FinishRest(true)) << i;
+    b::PageLayout whole(docs[i].get());
+    ASSERT_TRUE(whole.Update(media));
+    EXPECT_EQ(pages[i]->contentHeight(), whole.contentHeight());
+    EXPECT_EQ(pages[i]->texts().size(), whole.texts().size());
+  }
+  EXPECT_EQ(b::PageLayout::RestsAtWork(), 0);
+  EXPECT_TRUE(nux::ui::WaitForPendingWork(60000));
+}
+
+TEST_F(Page, AWorkerForTheZoomOrPageBeforeAChangeLeavesWhenTheFirstPartIsLaidOutAgain) {
+  b::Ref<b::Document> doc =
+      b::Document::ParseHtml(nux::FromUtf8("<html><body>" + LongBody(1100) + "</body></html>"), u"file:///C:/long.htm");
+  b::LayoutMedia media;
+  media.width = 400;
+  media.height = 300;
+  b::PageLayout page(doc.get());
+  HeldRests held;
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(page.UpdateFirst(media, 300));
+    ASSERT_TRUE(page.StartRest(window_, WM_NULL));
+    ASSERT_TRUE(WaitUntil([] { return b::PageLayout::RestsAtWork() == 1; }));
+    // Another zoom, then a change of the page: the first part is laid out again for it, and the
+    // worker for what was before leaves without waiting for the next message.
+    if (step == 0)
+      media.zoom = 3;
+    else
+      doc->body()->SetInnerHTML(nux::FromUtf8(LongBody(1000)));
+    ASSERT_TRUE(page.UpdateFirst(media, 300));
+    ASSERT_TRUE(page.partial());
+    EXPECT_FALSE(page.resting());
+    EXPECT_TRUE(WaitUntil([] { return b::PageLayout::RestsAtWork() == 0 && nux::ui::PendingWork() == 0; }))
+        << "the worker for the page before the change to leave";
+  }
+}
+
+TEST_F(Page, TheProcesssExitStopsTheWorkersOfPagesStillShownBeforeItsCleanUp) {
+  // A page still shown when the process exits, its worker at work (held there): the exit stops
+  // the worker and waits for it before what was set up earlier is cleaned up. The handler set
+  // up first runs last and tells whether a worker was still at work by then.
+  EXPECT_EXIT(
+      {
+        std::atexit([] { _exit(nux::ui::PendingWork() == 0 && b::PageLayout::RestsAtWork() == 0 ? 0 : 3); });
+        b::PageLayout::HoldRests(true);
+        b::LayoutMedia media;
+        media.width = 400;
+        media.height = 300;
+        b::Document* doc =
+            b::Document::ParseHtml(nux::FromUtf8("<html><body>" + LongBody(1100) + "</body></html>"), u"file:///C:/x.htm")
+                .Detach();
+        auto* page = new b::PageLayout(doc);
+        if (!page->UpdateFirst(media, 300) || !page->StartRest(window_, WM_NULL)) _exit(4);
+        if (!WaitUntil([] { return b::PageLayout::RestsAtWork() == 1; })) _exit(5);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Page, EachPrintedPageIsAPictureInTheSpoolFolder) {
