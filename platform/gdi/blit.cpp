@@ -219,11 +219,113 @@ __attribute__((target("ssse3"))) void HorizontalTapsSsse3(const uint32_t* srow, 
   for (int k = groups * 4; k < n; ++k) BlendPixelTaps(srow, s0[k], s1[k], wx + k * 4, out + k);
 }
 
+// With 256-bit integer vectors: eight destination pixels at a time. Eight pixels of an
+// enlargement take their taps from at most nine source pixels, so a window of sixteen (two
+// loads) always holds them; a whole-pixel permute picks each tap from the window. Groups whose
+// window would reach past the readable source go one pixel at a time. Same bytes as above.
+struct TapGroups8 {
+  std::vector<int> lo;      // per group of eight: first pixel of the window, -1: one at a time
+  std::vector<uint8_t> wide;  // the taps reach into the second eight pixels of the window
+  std::vector<int32_t> index;  // per group sixteen: tap 0 of each pixel, then tap 1, within the window
+};
+
+TapGroups8 MakeTapGroups8(const int* s0, const int* s1, int n, int readable) {
+  TapGroups8 g;
+  const int groups = n / 8;
+  g.lo.assign(groups, -1);
+  g.wide.assign(groups, 0);
+  g.index.assign(static_cast<size_t>(groups) * 16, 0);
+  for (int q = 0; q < groups; ++q) {
+    int lo = s0[q * 8], hi = lo;
+    for (int k = q * 8; k < q * 8 + 8; ++k) {
+      lo = std::min({lo, s0[k], s1[k]});
+      hi = std::max({hi, s0[k], s1[k]});
+    }
+    const bool wide = hi - lo > 7;
+    if (lo < 0 || hi - lo > 15 || lo + (wide ? 16 : 8) > readable) continue;
+    g.lo[q] = lo;
+    g.wide[q] = wide;
+    for (int k = 0; k < 8; ++k) {
+      g.index[q * 16 + k] = s0[q * 8 + k] - lo;
+      g.index[q * 16 + 8 + k] = s1[q * 8 + k] - lo;
+    }
+  }
+  return g;
+}
+
+// (a * (256 - w) + c * w + 128) >> 8 for each byte of a and c, with the weights of the low and
+// the high eight bytes of each 128-bit lane given as 16-bit numbers (0..255). Written as
+// (a * 256 + 128 + (c - a) * w) >> 8: the sum lies within 0..65408, so 16-bit arithmetic that
+// wraps in between still ends at the same number.
+__attribute__((target("avx2"))) inline __m256i BlendBytesAvx2(__m256i a, __m256i c, __m256i wl, __m256i wh) {
+  const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i l = _mm256_add_epi16(
+      _mm256_unpacklo_epi8(k128, a),
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(a, zero)), wl));
+  const __m256i h = _mm256_add_epi16(
+      _mm256_unpackhi_epi8(k128, a),
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(a, zero)), wh));
+  return _mm256_packus_epi16(_mm256_srli_epi16(l, 8), _mm256_srli_epi16(h, 8));
+}
+
+__attribute__((target("avx2"))) void HorizontalTapsAvx2(const uint32_t* srow, const int* s0, const int* s1,
+                                                         const uint8_t* wx, int n, const TapGroups8& g,
+                                                         uint32_t* out) {
+  const __m256i zero = _mm256_setzero_si256(), seven = _mm256_set1_epi32(7);
+  const int groups = n / 8;
+  const int* los = g.lo.data();
+  const uint8_t* wide = g.wide.data();
+  const int32_t* index = g.index.data();
+  for (int q = 0; q < groups; ++q) {
+    const int lo = los[q];
+    if (lo < 0) {
+      for (int k = q * 8; k < q * 8 + 8; ++k) BlendPixelTaps(srow, s0[k], s1[k], wx + k * 4, out + k);
+      continue;
+    }
+    const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + q * 16));
+    const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + q * 16 + 8));
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srow + lo));
+    __m256i p0 = _mm256_permutevar8x32_epi32(a, i0), p1 = _mm256_permutevar8x32_epi32(a, i1);
+    if (wide[q]) {
+      // The permute reads only the low three bits of an index: indices 8..15 pick from b.
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(srow + lo + 8));
+      p0 = _mm256_blendv_epi8(p0, _mm256_permutevar8x32_epi32(b, i0), _mm256_cmpgt_epi32(i0, seven));
+      p1 = _mm256_blendv_epi8(p1, _mm256_permutevar8x32_epi32(b, i1), _mm256_cmpgt_epi32(i1, seven));
+    }
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wx + q * 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q * 8), BlendBytesAvx2(p0, p1, _mm256_unpacklo_epi8(w, zero),
+                                                                                _mm256_unpackhi_epi8(w, zero)));
+  }
+  for (int k = groups * 8; k < n; ++k) BlendPixelTaps(srow, s0[k], s1[k], wx + k * 4, out + k);
+}
+
+// The fetch groups of a row's horizontal pass, made for the widest vectors the processor has.
+struct HorizontalPlan {
+  bool avx2 = false;
+  TapGroups quads;
+  TapGroups8 octets;
+};
+
+HorizontalPlan MakeHorizontalPlan(const int* s0, const int* s1, int n, int readable) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  HorizontalPlan p;
+  p.avx2 = avx2;
+  if (avx2)
+    p.octets = MakeTapGroups8(s0, s1, n, readable);
+  else
+    p.quads = MakeTapGroups(s0, s1, n, readable);
+  return p;
+}
+
 void HorizontalTaps(const uint32_t* srow, const int* s0, const int* s1, const uint8_t* wx, int n,
-                    const TapGroups& g, uint32_t* out) {
+                    const HorizontalPlan& plan, uint32_t* out) {
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (plan.avx2) {
+    HorizontalTapsAvx2(srow, s0, s1, wx, n, plan.octets, out);
+    return;
+  }
   if (ssse3) {
-    HorizontalTapsSsse3(srow, s0, s1, wx, n, g, out);
+    HorizontalTapsSsse3(srow, s0, s1, wx, n, plan.quads, out);
     return;
   }
   for (int k = 0; k < n; ++k) BlendPixelTaps(srow, s0[k], s1[k], wx + k * 4, out + k);
@@ -379,6 +481,17 @@ __attribute__((target_clones("avx2", "default"))) void BlendRowBytes(const uint8
     o[e] = static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(a[e] * iw) + static_cast<uint16_t>(b[e] * w) + 128) >> 8);
 }
 
+__attribute__((target("avx2"))) void BlendRowBytesAvx2(const uint8_t* a, const uint8_t* b, uint8_t* o, size_t bytes,
+                                                        uint16_t w) {
+  const __m256i ww = _mm256_set1_epi16(static_cast<short>(w));
+  size_t e = 0;
+  for (; e + 32 <= bytes; e += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + e),
+                        BlendBytesAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + e)),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + e)), ww, ww));
+  if (e < bytes) BlendRowBytes(a + e, b + e, o + e, bytes - e, w);
+}
+
 void EnlargeHalftone(Surface& target, const RECT& q, int dx, int dy, const PixelSource& src, int sx, int sy,
                      const AxisMap& mx, const AxisMap& my) {
   const int n = q.right - q.left, i0 = q.left - dx;
@@ -388,7 +501,8 @@ void EnlargeHalftone(Surface& target, const RECT& q, int dx, int dy, const Pixel
   std::vector<uint8_t> wx(static_cast<size_t>(n) * 4);
   for (int k = 0; k < n; ++k)
     std::memset(&wx[static_cast<size_t>(k) * 4], static_cast<int>(std::min<uint32_t>(tx.w[i0 + k], 255)), 4);
-  const TapGroups groups = MakeTapGroups(tx.s0.data() + i0, tx.s1.data() + i0, n, src.width - sx);
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  const HorizontalPlan groups = MakeHorizontalPlan(tx.s0.data() + i0, tx.s1.data() + i0, n, src.width - sx);
   // Two horizontally resampled source rows, by source row index.
   std::vector<uint32_t> rows[2] = {std::vector<uint32_t>(n), std::vector<uint32_t>(n)};
   int rowIndex[2] = {INT32_MIN, INT32_MIN};
@@ -415,8 +529,9 @@ void EnlargeHalftone(Surface& target, const RECT& q, int dx, int dy, const Pixel
       continue;
     }
     const uint32_t* h1 = horizontal(ty.s1[j], ty.s0[j]);
-    BlendRowBytes(reinterpret_cast<const uint8_t*>(h0), reinterpret_cast<const uint8_t*>(h1),
-                  reinterpret_cast<uint8_t*>(row), static_cast<size_t>(n) * 4, static_cast<uint16_t>(ty.w[j]));
+    (avx2 ? BlendRowBytesAvx2 : BlendRowBytes)(reinterpret_cast<const uint8_t*>(h0), reinterpret_cast<const uint8_t*>(h1),
+                                               reinterpret_cast<uint8_t*>(row), static_cast<size_t>(n) * 4,
+                                               static_cast<uint16_t>(ty.w[j]));
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "canvas.h"
 #include "gdi/gdi.h"
@@ -278,3 +280,96 @@ TEST(Blit, StockBitmapOfAFreshMemoryDC) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 32-bit DIB of w x h pixels whose every byte varies (alpha included), bottom-up or top-down.
+struct NoisyDib {
+  BITMAPINFO info{};
+  std::vector<uint32_t> bits;
+  NoisyDib(int w, int h, bool bottomUp) : bits(static_cast<size_t>(w) * h) {
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = bottomUp ? h : -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    uint32_t v = 0x9E3779B9u ^ static_cast<uint32_t>(w * 131 + h);
+    for (auto& p : bits) {
+      v ^= v << 13;
+      v ^= v >> 17;
+      v ^= v << 5;
+      p = v;
+    }
+  }
+};
+
+}  // namespace
+
+// A halftone enlargement drawn whole (rows resampled many pixels at a time) gives exactly the
+// pixels it gives when drawn one destination column at a time (each pixel on its own): for
+// uneven and integer ratios, odd sizes, one-pixel sources, source pieces that end at the
+// image's edge, mirrored and negative extents, and clipping.
+TEST(Blit, HalftoneEnlargementGivesTheSamePixelsWholeAndColumnByColumn) {
+  struct Case {
+    int imageW, imageH;          // the DIB
+    int sx, sy, sw, sh;          // source rectangle (bottom-up y as StretchDIBits takes it)
+    int dw, dh;                  // destination extents (negative: mirrored)
+    bool bottomUp;
+  };
+  const Case cases[] = {
+      {640, 480, 0, 0, 640, 480, 800, 600, true},   // the dialog background
+      {500, 375, 0, 0, 500, 375, 800, 600, true},
+      {3, 2, 0, 0, 3, 2, 13, 7, true},
+      {7, 5, 0, 0, 7, 5, 23, 11, false},
+      {1, 3, 0, 0, 1, 3, 9, 8, true},               // one pixel wide
+      {5, 1, 0, 0, 5, 1, 12, 3, true},              // one pixel high
+      {1, 1, 0, 0, 1, 1, 5, 4, true},
+      {99, 7, 0, 0, 99, 7, 101, 9, true},           // nearly the same size: taps spread widest
+      {37, 13, 0, 0, 37, 13, 111, 40, false},       // integer across, uneven down
+      {40, 9, 0, 0, 40, 9, 41, 27, true},
+      {50, 30, 13, 4, 37, 26, 77, 61, true},        // a piece ending at the image's right edge
+      {50, 30, 2, 3, 31, 17, 67, 35, false},
+      {33, 21, 0, 0, 33, 21, -70, 45, true},        // mirrored across
+      {33, 21, 0, 0, 33, 21, 70, -45, false},       // mirrored down
+      {33, 21, 32, 21, -33, -21, 70, 45, true},     // negative source extents
+      {29, 17, 0, 0, 29, 17, -53, -31, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.imageW << "x" << c.imageH << " (" << c.sx << "," << c.sy << " "
+                                      << c.sw << "x" << c.sh << ") -> " << c.dw << "x" << c.dh);
+    const NoisyDib dib(c.imageW, c.imageH, c.bottomUp);
+    const int W = std::abs(c.dw) + 6, H = std::abs(c.dh) + 5;
+    const int x = c.dw < 0 ? W - 3 : 2, y = c.dh < 0 ? H - 2 : 3;
+    auto draw = [&](Canvas& d) {
+      StretchDIBits(d.dc, x, y, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh, dib.bits.data(), &dib.info, DIB_RGB_COLORS,
+                    SRCCOPY);
+    };
+    Canvas whole(W, H, RGB(1, 2, 3)), clipped(W, H, RGB(1, 2, 3)), columns(W, H, RGB(1, 2, 3));
+    for (Canvas* d : {&whole, &clipped, &columns}) SetStretchBltMode(d->dc, HALFTONE);
+    draw(whole);
+    const RECT clip{5, 4, W - 4, H - 3};
+    HRGN r = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+    SelectClipRgn(clipped.dc, r);
+    DeleteObject(r);
+    draw(clipped);
+    for (int col = 0; col < W; ++col) {
+      HRGN one = CreateRectRgn(col, 0, col + 1, H);
+      SelectClipRgn(columns.dc, one);
+      DeleteObject(one);
+      draw(columns);
+    }
+    int differ = 0, clipDiffer = 0;
+    for (int py = 0; py < H; ++py)
+      for (int px = 0; px < W; ++px) {
+        const uint32_t want = columns.surface().row(py)[px];
+        differ += whole.surface().row(py)[px] != want;
+        const bool inside = px >= clip.left && px < clip.right && py >= clip.top && py < clip.bottom;
+        clipDiffer += clipped.surface().row(py)[px] != (inside ? want : whole.surface().row(0)[0]);
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(clipDiffer, 0);
+    // The drawing did reach the destination.
+    EXPECT_NE(whole.surface().row(y)[x], whole.surface().row(0)[0]);
+  }
+}
