@@ -32,18 +32,19 @@ int ReadNumber(CDaoRecordset& rs, LPCWSTR column, COleVariant& value) {
   }
 }
 
-// "SELECT * FROM <table> WHERE ID_QBZ_SV LIKE '<id>'", the id's quotes doubled, written into
-// the thread's buffer (valid until its next look-up), whose room the next text reuses.
-const char16_t* LookupSql(std::u16string_view table, const CString& id) {
-  thread_local std::u16string sql;
-  if (sql.capacity() > 4096) std::u16string().swap(sql);  // a long id's room is not kept
+// "SELECT * FROM <table> WHERE ID_QBZ_SV LIKE '<id>'", the id's quotes doubled. Built in a
+// string of the call's own: this library is loaded at run time, and its thread-local storage
+// would be dynamic, which the leak checker of the sanitizer builds misreads at exit.
+std::u16string LookupSql(std::u16string_view table, const CString& id) {
   using namespace std::string_view_literals;
+  std::u16string sql;
+  sql.reserve(64 + table.size() + size_t(id.GetLength()));
   sql.assign(u"SELECT * FROM "sv);
   sql += table;
   sql += u" WHERE ID_QBZ_SV LIKE '"sv;
   AppendSqlLikeValue(sql, id);
   sql += u'\'';
-  return sql.c_str();
+  return sql;
 }
 
 // The five numbers of a look-up record, in column order; *pKind when asked for. Returns
@@ -53,7 +54,7 @@ bool ReadLookup(const CString& id, CString* pKind, int* numbers[5]) {
                                               u"RB_objectId_Lookup", u"HP_objectId_Lookup"};
   CDaoRecordset rs(GetContentDatabase());
   try {
-    rs.Open(dbOpenDynaset, LookupSql(u"SV_LookUp_Table_Ref", id), 0);
+    rs.Open(dbOpenDynaset, LookupSql(u"SV_LookUp_Table_Ref", id).c_str(), 0);
     if (rs.IsBOF() && rs.IsEOF()) {
       rs.Close();
       return false;
@@ -116,7 +117,7 @@ NUXSV_EXPORT void NUXSV_GetProperNamebySVID(CString strId, CString* pName) {
   pName->Empty();
   CDaoRecordset rs(GetContentDatabase());
   try {
-    rs.Open(dbOpenDynaset, LookupSql(u"SV_LookUp_Table_Lang", strId), 0);
+    rs.Open(dbOpenDynaset, LookupSql(u"SV_LookUp_Table_Lang", strId).c_str(), 0);
     rs.MoveFirst();
     CVariantText name;
     rs.GetFieldValue(u"proper_name", name);
