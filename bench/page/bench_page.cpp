@@ -111,30 +111,47 @@ Figures LayoutOf(const std::string& html) {
   return f;
 }
 
-// One wheel notch of scrolling and the repaint of the control, on average over the page.
-void ScrollRepaint(const std::string& html, double& repaint, double& copy) {
+// A control of 800 x 600 pixels in a window of its own, navigating to the page written to a file
+// of the platform root; closed by Close().
+struct Shown {
+  HWND parent = nullptr;
+  HWND window = nullptr;
+  IDispatch* control = nullptr;
+  nux::browser::WebBrowser* browser = nullptr;
+  void Close() {
+    control->Release();
+    DestroyWindow(parent);
+  }
+};
+
+Shown Show(const std::string& html, const char16_t* className, const char* fileName) {
+  Shown shown;
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"BenchPageHost";
+  wc.lpszClassName = className;
   RegisterClassW(&wc);
-  HWND parent = CreateWindowExW(0, u"BenchPageHost", u"bench", WS_POPUP | WS_VISIBLE, 0, 0, 800 + 17, 600, nullptr,
-                                nullptr, nullptr, nullptr);
-  HWND window = nullptr;
-  IDispatch* control =
-      nux::browser::CreateWebBrowser(parent, RECT{0, 0, 800 + GetSystemMetrics(SM_CXVSCROLL), 600}, 1,
-                                     WS_CHILD | WS_VISIBLE, &window);
-  nux::browser::WebBrowser* browser = nux::browser::WebBrowserOf(control);
-  const std::string path = nux::PlatformRoot() + "/drive_c/bench.htm";
+  shown.parent = CreateWindowExW(0, className, u"bench", WS_POPUP | WS_VISIBLE, 0, 0, 800 + 17, 600, nullptr,
+                                 nullptr, nullptr, nullptr);
+  shown.control =
+      nux::browser::CreateWebBrowser(shown.parent, RECT{0, 0, 800 + GetSystemMetrics(SM_CXVSCROLL), 600}, 1,
+                                     WS_CHILD | WS_VISIBLE, &shown.window);
+  shown.browser = nux::browser::WebBrowserOf(shown.control);
   std::filesystem::create_directories(nux::PlatformRoot() + "/drive_c");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file) {
+  if (FILE* file = std::fopen((nux::PlatformRoot() + "/drive_c/" + fileName).c_str(), "wb")) {
     std::fwrite(html.data(), 1, html.size(), file);
     std::fclose(file);
   }
-  browser->Navigate(u"C:\\bench.htm");
+  shown.browser->Navigate((u"C:\\" + nux::FromUtf8(fileName)).c_str());
+  return shown;
+}
+
+// One wheel notch of scrolling and the repaint of the control, on average over the page.
+void ScrollRepaint(const std::string& html, double& repaint, double& copy) {
+  Shown shown = Show(html, u"BenchPageHost", "bench.htm");
+  const HWND window = shown.window;
   nux::testing::PumpMessages();
   UpdateWindow(window);
-  nux::browser::Document* doc = browser->document();
+  nux::browser::Document* doc = shown.browser->document();
   const int steps = 200;
   const long notch = 3 * nux::browser::PageView::kLineStep;
   repaint = Best(3, [&] {
@@ -153,8 +170,7 @@ void ScrollRepaint(const std::string& html, double& repaint, double& copy) {
     }
   }) / steps;
   if (to[5] != 5) std::printf("(copy check)\n");
-  control->Release();
-  DestroyWindow(parent);
+  shown.Close();
 }
 
 // The window's thread while the control loads and lays out the page, as a message loop runs
@@ -170,24 +186,9 @@ struct Stalls {
 
 Stalls StallsOf(const std::string& html) {
   Stalls st;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"BenchStallHost";
-  RegisterClassW(&wc);
-  HWND parent = CreateWindowExW(0, u"BenchStallHost", u"bench", WS_POPUP | WS_VISIBLE, 0, 0, 800 + 17, 600, nullptr,
-                                nullptr, nullptr, nullptr);
-  HWND window = nullptr;
-  IDispatch* control =
-      nux::browser::CreateWebBrowser(parent, RECT{0, 0, 800 + GetSystemMetrics(SM_CXVSCROLL), 600}, 1,
-                                     WS_CHILD | WS_VISIBLE, &window);
-  nux::browser::WebBrowser* browser = nux::browser::WebBrowserOf(control);
-  const std::string path = nux::PlatformRoot() + "/drive_c/stall.htm";
-  std::filesystem::create_directories(nux::PlatformRoot() + "/drive_c");
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(html.data(), 1, html.size(), file);
-    std::fclose(file);
-  }
-  browser->Navigate(u"C:\\stall.htm");
+  Shown shown = Show(html, u"BenchStallHost", "stall.htm");
+  const HWND window = shown.window;
+  nux::browser::WebBrowser* browser = shown.browser;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   const long notch = 3 * nux::browser::PageView::kLineStep;
   for (;;) {
@@ -223,8 +224,7 @@ Stalls StallsOf(const std::string& html) {
   }
   nux::browser::Document* doc = browser->document();
   st.whole = doc && doc->view() && doc->view()->LaidOut();
-  control->Release();
-  DestroyWindow(parent);
+  shown.Close();
   return st;
 }
 
