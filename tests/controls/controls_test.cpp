@@ -18,6 +18,7 @@
 #include "fs/root.h"
 #include "gdi/image.h"
 #include "registry/registry.h"
+#include "dialog_item.h"
 #include "test_support.h"
 #include "testing/testing.h"
 
@@ -394,21 +395,7 @@ TEST_F(Controls, ADialogsControlsStandInTemplateOrderPlainAndOleAlike) {
   // An edit first, then image buttons that clip their siblings and lie under it, a static
   // between them: the first item is the topmost child, and the tab order follows.
   std::u16string strip = WriteStrip(root, "under.png", 1, 150, 30);
-  auto item = [](const char16_t* cls, DWORD style, DWORD id, short x, short y, short cx, short cy,
-                 const std::u16string& text) {
-    nux::res::DialogItem it;
-    it.style = style | WS_CHILD | WS_VISIBLE;
-    it.id = id;
-    it.x = x;
-    it.y = y;
-    it.cx = cx;
-    it.cy = cy;
-    it.windowClass.present = true;
-    it.windowClass.text = cls;
-    it.title.present = true;
-    it.title.text = text;
-    return it;
-  };
+  const auto item = nuxtest::DialogItemOf;
   const char16_t* const button = u"{6B1D3C2B-59E4-4F0B-9A7C-2D8E4B1F0A36}";
   nux::res::DialogTemplate t;
   t.style = DS_SETFONT | WS_POPUP | WS_VISIBLE;

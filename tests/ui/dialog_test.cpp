@@ -2,6 +2,7 @@
 // loop, failing and factory-made items.
 #include <cstdlib>
 
+#include "dialog_item.h"
 #include "gdi/gdi.h"
 #include "ui_fixture.h"
 
@@ -11,21 +12,7 @@ namespace {
 
 enum { kEdit = 100, kLabel = 101, kBar = 102, kCustom = 103 };
 
-nux::res::DialogItem Item(const char16_t* cls, DWORD style, DWORD id, short x, short y, short cx, short cy,
-                          const char16_t* text = u"") {
-  nux::res::DialogItem it;
-  it.style = style | WS_CHILD | WS_VISIBLE;
-  it.id = id;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  it.windowClass.present = true;
-  it.windowClass.text = cls;
-  it.title.present = true;
-  it.title.text = text;
-  return it;
-}
+using nuxtest::DialogItemOf;
 
 nux::res::DialogTemplate Template() {
   nux::res::DialogTemplate t;
@@ -38,11 +25,11 @@ nux::res::DialogTemplate Template() {
   t.hasFont = true;
   t.pointSize = 8;
   t.faceName = u"MS Sans Serif";
-  t.items.push_back(Item(u"Static", SS_LEFT, kLabel, 7, 7, 100, 8, u"Name:"));
-  t.items.push_back(Item(u"Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kEdit, 7, 20, 120, 14));
-  t.items.push_back(Item(u"Button", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 143, 7, 50, 14, u"OK"));
-  t.items.push_back(Item(u"Button", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 143, 24, 50, 14, u"Abbrechen"));
-  t.items.push_back(Item(u"msctls_progress32", PBS_SMOOTH, kBar, 7, 80, 186, 10));
+  t.items.push_back(DialogItemOf(u"Static", SS_LEFT, kLabel, 7, 7, 100, 8, u"Name:"));
+  t.items.push_back(DialogItemOf(u"Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kEdit, 7, 20, 120, 14));
+  t.items.push_back(DialogItemOf(u"Button", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 143, 7, 50, 14, u"OK"));
+  t.items.push_back(DialogItemOf(u"Button", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 143, 24, 50, 14, u"Abbrechen"));
+  t.items.push_back(DialogItemOf(u"msctls_progress32", PBS_SMOOTH, kBar, 7, 80, 186, 10));
   return t;
 }
 
@@ -159,16 +146,16 @@ TEST_F(Dialogs, ArrowsMoveInAGroupAndMnemonicsReachTheirControls) {
   enum { kName = 200, kRadioA = 201, kRadioB = 202, kRadioC = 203, kCheck = 204, kGo = 205, kGroup = 206 };
   nux::res::DialogTemplate t = Template();
   t.items.clear();
-  t.items.push_back(Item(u"Static", SS_LEFT, kLabel, 7, 7, 40, 8, u"&Name:"));
-  t.items.push_back(Item(u"Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kName, 50, 7, 80, 12));
-  t.items.push_back(Item(u"Button", BS_GROUPBOX, kGroup, 7, 22, 120, 50, u"&Ordnung"));
-  t.items.push_back(Item(u"Button", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, kRadioA, 12, 32, 100, 10, u"nach &Titel"));
-  t.items.push_back(Item(u"Button", BS_AUTORADIOBUTTON, kRadioB, 12, 44, 100, 10, u"nach &\u00dcberschrift"));
-  t.items.push_back(Item(u"Static", SS_LEFT, kLabel + 50, 12, 54, 100, 2, u""));  // arrows pass over it
-  t.items.push_back(Item(u"Button", BS_AUTORADIOBUTTON, kRadioC, 12, 56, 100, 10, u"Gr\u00f6\u00dfe && &Art"));
-  t.items.push_back(Item(u"Button", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kCheck, 7, 76, 100, 10, u"&Gro\u00df"));
-  t.items.push_back(Item(u"Button", BS_PUSHBUTTON | WS_TABSTOP, kGo, 143, 7, 50, 14, u"&Suchen"));
-  t.items.push_back(Item(u"Button", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 143, 24, 50, 14, u"OK"));
+  t.items.push_back(DialogItemOf(u"Static", SS_LEFT, kLabel, 7, 7, 40, 8, u"&Name:"));
+  t.items.push_back(DialogItemOf(u"Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, kName, 50, 7, 80, 12));
+  t.items.push_back(DialogItemOf(u"Button", BS_GROUPBOX, kGroup, 7, 22, 120, 50, u"&Ordnung"));
+  t.items.push_back(DialogItemOf(u"Button", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, kRadioA, 12, 32, 100, 10, u"nach &Titel"));
+  t.items.push_back(DialogItemOf(u"Button", BS_AUTORADIOBUTTON, kRadioB, 12, 44, 100, 10, u"nach &\u00dcberschrift"));
+  t.items.push_back(DialogItemOf(u"Static", SS_LEFT, kLabel + 50, 12, 54, 100, 2, u""));  // arrows pass over it
+  t.items.push_back(DialogItemOf(u"Button", BS_AUTORADIOBUTTON, kRadioC, 12, 56, 100, 10, u"Gr\u00f6\u00dfe && &Art"));
+  t.items.push_back(DialogItemOf(u"Button", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kCheck, 7, 76, 100, 10, u"&Gro\u00df"));
+  t.items.push_back(DialogItemOf(u"Button", BS_PUSHBUTTON | WS_TABSTOP, kGo, 143, 7, 50, 14, u"&Suchen"));
+  t.items.push_back(DialogItemOf(u"Button", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 143, 24, 50, 14, u"OK"));
   HWND dlg = nux::ui::CreateDialogFromTemplate(nullptr, t, nullptr, TestDlgProc, 0);
   ASSERT_NE(dlg, nullptr);
   ShowWindow(dlg, SW_SHOW);
@@ -250,7 +237,7 @@ TEST_F(Dialogs, ModalLoopDisablesTheOwnerAndReturnsTheEndDialogResult) {
 
 TEST_F(Dialogs, UnknownItemClassesFailUnlessTheFactoryMakesThem) {
   auto t = Template();
-  t.items.push_back(Item(u"{12345678-0000-0000-0000-000000000000}", 0, kCustom, 0, 0, 20, 20));
+  t.items.push_back(DialogItemOf(u"{12345678-0000-0000-0000-000000000000}", 0, kCustom, 0, 0, 20, 20));
   EXPECT_EQ(nux::ui::CreateDialogFromTemplate(nullptr, t, nullptr, TestDlgProc, 0), nullptr);
   RECT seen{};
   nux::ui::SetDialogItemFactory([&](HWND dlg, const nux::res::DialogItem& item, const RECT& r) -> HWND {
