@@ -1,6 +1,8 @@
 // The statements of the engine's SQL dialect: SELECT, INSERT, UPDATE, DELETE, CREATE TABLE and
 // INDEX, DROP TABLE and INDEX, each read from the tokens and written as the SQLite statements
-// that do the same, with the engine's error for each clause that cannot be read.
+// that do the same, with the engine's error for each clause that cannot be read. A SELECT of one
+// table becomes a dynaset's row-id query; one with totals, groups or joined tables becomes a
+// snapshot's whole query; a subquery of IN is read by the same grammar.
 #include <sqlite3.h>
 
 #include <string>
