@@ -201,6 +201,26 @@ TEST_F(JetTotals, TextsTheEngineRefusesRaiseItsErrors) {
   }
 }
 
+// Subqueries and the brackets of joins nest only so deep: deeper text fails as too complex
+// before it can exhaust the stack.
+TEST_F(JetTotals, DeeplyNestedSubqueriesAndJoinsAreTooComplex) {
+  std::u16string subqueries = u"SELECT ID FROM Stern WHERE ID IN (";
+  std::u16string joins = u"SELECT s.ID FROM ";
+  for (int k = 0; k < 200; ++k) {
+    subqueries += u"SELECT ID FROM Stern WHERE ID IN (";
+    joins += u"(";
+  }
+  joins += u"Stern s";
+  for (int k = 0; k < 200; ++k) joins += u" INNER JOIN Sternbild b ON s.Sternbild = b.ID)";
+  for (const std::u16string& sql : {subqueries, joins}) {
+    daotest::DaoError error = Catch([&] { Query(sql.c_str()); });
+    EXPECT_EQ(error.code, 3360) << daotest::Utf8(error.message);
+  }
+  // Within the bounds they run.
+  EXPECT_EQ(Query(u"SELECT ID FROM Stern WHERE ID IN (SELECT ID FROM Stern WHERE ID IN (SELECT MIN(ID) FROM Stern))"),
+            std::vector<std::string>{"1"});
+}
+
 // A grouped or joined recordset is a snapshot: moving, finding and requerying work; writing
 // through it is refused and changes nothing.
 TEST(JetSnapshots, CannotBeUpdatedAndFollowTheirTablesOnRequery) {
