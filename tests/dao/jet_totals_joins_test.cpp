@@ -89,6 +89,7 @@ TEST_F(JetTotals, StatementsSelectTheRecordsTheEngineSelects) {
        {"0.5|NULL|12/31/1999 11:59:58 PM|1/2/1850"}},
       // Groups: texts equal without case (and ß as ss) are one group; Null is a group of its own.
       {u"SELECT MIN(ID), COUNT(*) FROM Stern GROUP BY Name ORDER BY MIN(ID)", {"1|2", "3|2", "5|1", "6|1"}},
+      {u"SELECT FIRST(ID), LAST(ID) FROM Stern GROUP BY Sternbild ORDER BY FIRST(ID)", {"1|2", "3|4", "5|5", "6|6"}},
       {u"SELECT MIN(ID) AS Erster FROM Stern GROUP BY Name HAVING COUNT(*) > 1 ORDER BY MIN(ID) DESC", {"3", "1"}},
       {u"SELECT Sternbild, SUM(Mag) FROM Stern WHERE Sternbild IS NOT NULL GROUP BY Sternbild ORDER BY Sternbild",
        {"1|2", "2|2.5", "3|NULL"}},
