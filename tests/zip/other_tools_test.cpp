@@ -187,7 +187,8 @@ TEST(ArchivesFromOtherTools, TheCommandListsAndExtractsSafely) {
 }
 
 // The modes of extracted files are the ones unzip gives, whatever the umask: the permissions an
-// archive made on Unix records, else read-write (read-only with the attribute) less the umask.
+// archive made on Unix records (never set-id or sticky), else read-write (read-only with the
+// attribute) less the umask.
 TEST(ArchivesFromOtherTools, ExtractedFilesGetTheModesUnzipGives) {
   const std::string folder = nux::PlatformRoot() + "/drive_c/Modes";
   ASSERT_EQ(Shell("mkdir -p " + Quote(folder + "/src") + " && cd " + Quote(folder) +
@@ -199,7 +200,9 @@ TEST(ArchivesFromOtherTools, ExtractedFilesGetTheModesUnzipGives) {
                          "  z.writestr(i, 'd')\n"
                          "  i = zipfile.ZipInfo('ro.txt'); i.create_system = 0; i.external_attr = 0x21\n"
                          "  z.writestr(i, 'r')\n"
-                         "  z.write('src/run.sh', 'py.sh')\n")),
+                         "  z.write('src/run.sh', 'py.sh')\n"
+                         "  i = zipfile.ZipInfo('suid.sh'); i.external_attr = 0o106755 << 16\n"
+                         "  z.writestr(i, 's')\n")),
             0);
   for (const char* umask : {"022", "077", "002"}) {
     SCOPED_TRACE(umask);
@@ -214,7 +217,7 @@ TEST(ArchivesFromOtherTools, ExtractedFilesGetTheModesUnzipGives) {
             << output;
       }
     }
-    for (const char* name : {"plain.txt", "run.sh", "shared.txt", "dos.txt", "ro.txt", "py.sh"}) {
+    for (const char* name : {"plain.txt", "run.sh", "shared.txt", "dos.txt", "ro.txt", "py.sh", "suid.sh"}) {
       SCOPED_TRACE(name);
       struct stat byUnzip {}, byNuxzip {};
       ASSERT_EQ(::stat((folder + "/unzip" + umask + "/" + name).c_str(), &byUnzip), 0);
