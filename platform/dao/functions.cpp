@@ -111,7 +111,7 @@ std::string_view NamedFormat(std::string_view format) {
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // The date's text in the pattern: d dd ddd dddd, m mm mmm mmmm (minutes right after an
-// hour), yy yyyy, h hh, n nn, s ss, AM/PM am/pm A/P a/p; "text" and \c are literal, and so
+// hour or before seconds), yy yyyy, h hh, n nn, s ss, AM/PM am/pm A/P a/p; "text" and \c are literal, and so
 // is every other character.
 std::string FormatDate(const UDATE& u, std::string_view pattern) {
   const SYSTEMTIME& t = u.st;
@@ -162,9 +162,13 @@ std::string FormatDate(const UDATE& u, std::string_view pattern) {
         else out += kDays[t.wDayOfWeek % 7];
         afterHour = false;
         break;
-      case 'm':
+      case 'm': {
         n = run('m');
-        if (afterHour && n <= 2) {
+        // Minutes right after an hour or right before seconds ("hh:mm", "mm:ss").
+        size_t next = i + n;
+        while (next < pattern.size() && (pattern[next] == ':' || pattern[next] == ' ')) ++next;
+        const bool beforeSeconds = next < pattern.size() && nux::LowerAscii(pattern[next]) == 's';
+        if ((afterHour || beforeSeconds) && n <= 2) {
           out += n == 1 ? std::to_string(t.wMinute) : Two(t.wMinute);
         } else if (n == 1) {
           out += std::to_string(t.wMonth);
@@ -177,6 +181,7 @@ std::string FormatDate(const UDATE& u, std::string_view pattern) {
         }
         afterHour = false;
         break;
+      }
       case 'y':
         n = run('y');
         if (n <= 2) out += Two(t.wYear % 100);

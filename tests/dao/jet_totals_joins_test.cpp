@@ -132,6 +132,9 @@ TEST_F(JetTotals, StatementsSelectTheRecordsTheEngineSelects) {
        u"Format(Entdeckt, 'mmmm d, yyyy h:mm AM/PM'), Format(Entdeckt, 'ddd \\d\\e\\n d. mmm') FROM Stern WHERE ID = 4",
        {"1999-12-31 23:59:58|31.12.99|12/31/1999|December 31, 1999 11:59 PM|Fri den 31. Dec"}},
       {u"SELECT Format(Entdeckt, 'yyyy') FROM Stern WHERE ID IN (1, 2) ORDER BY ID", {"1850", "NULL"}},
+      {u"SELECT Format(Entdeckt, 'mm:ss'), Format(Entdeckt, 'm/yy'), Format(Entdeckt, \"Long Time\") FROM Stern "
+       u"WHERE ID = 4",
+       {"59:58|12/99|11:59:58 PM"}},
       {u"SELECT ID FROM Stern WHERE UCase(Name) = 'ÖSE' AND Format(Nz(Entdeckt, 0), 'yyyy') = '1899'", {"5"}},
   };
   for (const RowsCase& c : cases) {
