@@ -123,12 +123,14 @@ TEST_F(NuxSql, StatementsRunOverLinesAndEndAtASemicolon) {
                           "  ;\nSELECT COUNT(*) AS N\nFROM [Maß;Zahl]");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "ID\tName\n1\tStraße; Ecke\n2\tÖl;\\nHafen\n\nN\n3\n");
-  // A statement over several lines fails whole; what comes after it does not run.
+  // A statement over several lines fails whole, named by the line it starts on; what comes
+  // after it does not run.
   Outcome bad = Sql({file}, "SELECT ID FROM [Maß;Zahl] WHERE ID = 1;\n\nDELETE\nFROM [Maß;Zahl] WHERE ID =\n 2 junk;\n"
                             "DELETE FROM [Maß;Zahl]");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out, "ID\n1\n");
   EXPECT_EQ(bad.err.rfind("nuxsql: error 3075: ", 0), 0u) << bad.err;
+  EXPECT_NE(bad.err.find("junk'. (the statement from line 3)\n"), std::string::npos) << bad.err;
   Outcome count = Sql({file, "SELECT COUNT(*) AS N FROM [Maß;Zahl]"});
   EXPECT_EQ(count.out, "N\n3\n");
 }

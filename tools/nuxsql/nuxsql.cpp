@@ -11,7 +11,8 @@
 // new database (with the password, when one is given) before the statements run. The password
 // may come from the environment variable NUXSQL_PASSWORD instead of the command line (where
 // other users' process lists would show it). A failure prints the engine's error number and
-// text and ends the program with status 1; nothing after it runs. A statement holding a NUL
+// text (and, for standard input, the line its statement starts on) and ends the program with
+// status 1; nothing after it runs. A statement holding a NUL
 // character or longer than kMaxStatement is refused whole (status 1), and a byte-order mark at
 // the start of standard input is skipped.
 #include <unistd.h>
@@ -328,12 +329,18 @@ int main(int argc, char** argv) {
           throw Failure{0, where + "the statement holds a NUL character; it was not run"};
         }
         std::u16string sql = nux::FromUtf8(statement);
-        if (IsSelect(sql)) {
-          std::string out;
-          RunSelect(db, sql, out);
-          print(out);
-        } else {
-          Dao([&] { db.Execute(sql.c_str()); });
+        try {
+          if (IsSelect(sql)) {
+            std::string out;
+            RunSelect(db, sql, out);
+            print(out);
+          } else {
+            Dao([&] { db.Execute(sql.c_str()); });
+          }
+        } catch (Failure& f) {
+          // Of several statements read from the input, the failed one is named by its line.
+          if (lineNumber) f.text += " (the statement from line " + std::to_string(lineNumber) + ")";
+          throw;
         }
       };
       if (fromInput) {
