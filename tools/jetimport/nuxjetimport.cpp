@@ -1,0 +1,689 @@
+// nuxjetimport SOURCE DEST: reads the Jet database file SOURCE through Debian's mdbtools library
+// and writes every user table into DEST, a new SQLite database laid out as the database layer
+// lays out its own (the tables and indexes are made through CDaoTableDef), with each value
+// stored as the layer stores its column's type. The rows are read from the file's own pages:
+// the row's null mask tells NULL from the empty text, and memo and OLE values are followed over
+// every page they span. See dao/jetimport.h for the arguments and the exit status.
+//
+// What the file claims is checked before it is believed: the file is a whole number of pages,
+// each table holds as many rows as its definition says, every value lies inside its page, and
+// anything the library says on standard error is a failure. A file damaged so that the library
+// itself loops is stopped by a watchdog; a crash of the library ends this program, and the
+// asking side reports it.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/codepage.h"
+#include "base/textcase.h"
+#include "dao/dao.h"
+#include "dao/jetimport.h"
+#include "dao/jetsql.h"
+#include "jetvalues.h"
+
+// The library's header declares C functions around glib; it is included last so that its
+// macros touch nothing of ours.
+#include <mdbtools.h>
+
+namespace {
+
+using nux::jetimport::LongValueHeader;
+
+struct Failure {
+  std::string why;
+};
+
+[[noreturn]] void Fail(std::string why) { throw Failure{std::move(why)}; }
+
+// ---- the watchdog and the library's error output ------------------------------------------
+
+int g_stderr = 2;                 // this program's own error output while the library's is captured
+char g_dest[4096];                // DEST, removed when the watchdog fires
+volatile sig_atomic_t g_destMade = 0;
+
+void OnWatchdog(int) {
+  static const char text[] = "reading the file took too long (the file is damaged)\n";
+  ssize_t ignored = ::write(g_stderr, text, sizeof text - 1);
+  (void)ignored;
+  if (g_destMade) ::unlink(g_dest);
+  _exit(nux::dao::kJetImportFailed);
+}
+
+// Sends the library's output on standard error into a temporary file, so that whatever it says
+// is a failure with its first line as the reason.
+class CapturedErrors {
+ public:
+  CapturedErrors() {
+    file_ = std::tmpfile();
+    if (!file_) Fail("no temporary file for the reader's messages");
+    std::fflush(stderr);
+    g_stderr = ::dup(2);
+    ::dup2(fileno(file_), 2);
+  }
+  ~CapturedErrors() {
+    std::fflush(stderr);
+    if (g_stderr != 2) {
+      ::dup2(g_stderr, 2);
+      ::close(g_stderr);
+      g_stderr = 2;
+    }
+    std::fclose(file_);
+  }
+  // Fails with the library's first line when it has said anything.
+  void Check() {
+    std::fflush(stderr);
+    const long size = std::ftell(file_);
+    if (size <= 0) return;
+    std::rewind(file_);
+    char line[512] = {};
+    std::string first;
+    while (first.empty() && std::fgets(line, sizeof line, file_)) {
+      first = line;
+      while (!first.empty() && (first.back() == '\n' || first.back() == '\r' || first.back() == ' ')) first.pop_back();
+    }
+    Fail("the reader reported: " + first);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// ---- the file's header ---------------------------------------------------------------------
+
+struct FileFacts {
+  int version = 0;  // 0 Jet 3, 1 Jet 4, 2 and up the later format
+  size_t pageSize = 0;
+  uint64_t size = 0;
+};
+
+FileFacts CheckFile(const char* path) {
+  FileFacts facts;
+  struct stat info;
+  if (::stat(path, &info) != 0) Fail(std::string("cannot read the file: ") + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) Fail("not a file");
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) Fail(std::string("cannot read the file: ") + std::strerror(errno));
+  unsigned char head[0x20] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  static const unsigned char magic[4] = {0x00, 0x01, 0x00, 0x00};
+  if (got < sizeof head || std::memcmp(head, magic, 4) != 0 ||
+      (std::memcmp(head + 4, "Standard Jet DB", 15) != 0 && std::memcmp(head + 4, "Standard ACE DB", 15) != 0)) {
+    Fail("not a Jet database file");
+  }
+  facts.version = head[0x14];
+  facts.pageSize = facts.version == 0 ? 2048 : 4096;
+  facts.size = uint64_t(info.st_size);
+  if (facts.size % facts.pageSize != 0) {
+    Fail("the file is " + std::to_string(facts.size) + " bytes, not a whole number of " +
+         std::to_string(facts.pageSize) + "-byte pages (it is cut short or damaged)");
+  }
+  // The format holds at most 2 GB (4 GB where the later format counts pages further).
+  if (facts.size < 2 * facts.pageSize || facts.size > (uint64_t(4) << 30)) {
+    Fail("the file's size (" + std::to_string(facts.size) + " bytes) is not that of a Jet database");
+  }
+  return facts;
+}
+
+// ---- tables and their definitions ----------------------------------------------------------
+
+struct Column {
+  MdbColumn* jet = nullptr;
+  std::u16string name;
+  short dbType = dbText;
+  long size = 0;
+  bool autoIncrement = false;
+};
+
+struct Index {
+  std::u16string name;
+  bool primary = false;
+  bool unique = false;
+  bool ignoreNulls = false;
+  bool required = false;
+  std::vector<std::pair<size_t, bool>> keys;  // column, descending
+};
+
+struct Table {
+  MdbTableDef* jet = nullptr;
+  std::u16string name;
+  std::vector<Column> columns;
+  std::vector<Index> indexes;
+};
+
+std::u16string Name(const char* utf8) { return nux::FromUtf8(utf8); }
+
+bool IsUserTable(MdbCatalogEntry* entry) {
+  if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) return false;
+  const char* name = entry->object_name;
+  if (name[0] == '~' || name[0] == '\0') return false;  // the engine's temporary tables
+  return g_ascii_strncasecmp(name, "MSys", 4) != 0;
+}
+
+short LayerType(const MdbColumn* col, bool jet3, long& size, const std::u16string& table) {
+  size = 0;
+  switch (col->col_type) {
+    case MDB_BOOL: return dbBoolean;
+    case MDB_BYTE: return dbByte;
+    case MDB_INT: return dbInteger;
+    case MDB_LONGINT: return dbLong;
+    case MDB_MONEY: return dbCurrency;
+    case MDB_FLOAT: return dbSingle;
+    case MDB_DOUBLE: return dbDouble;
+    case MDB_DATETIME: return dbDate;
+    case MDB_BINARY: return dbBinary;
+    case MDB_TEXT:
+      // The definition counts bytes: one a character in Jet 3, two in Jet 4.
+      size = jet3 ? col->col_size : col->col_size / 2;
+      return dbText;
+    case MDB_OLE: return dbLongBinary;
+    case MDB_MEMO: return dbMemo;
+    case MDB_REPID: return dbGUID;
+    // The layer has no decimal type: a Decimal column holds doubles, whole numbers exactly.
+    case MDB_NUMERIC: return dbDouble;
+    default:
+      Fail("column " + nux::ToUtf8(table) + "." + col->name + " has a type this program cannot read (" +
+           std::to_string(col->col_type) + ")");
+  }
+}
+
+Table ReadDefinition(MdbCatalogEntry* entry, bool jet3, CapturedErrors& errors) {
+  Table t;
+  t.name = Name(entry->object_name);
+  t.jet = mdb_read_table(entry);
+  errors.Check();
+  if (!t.jet) Fail("cannot read the definition of table " + std::string(entry->object_name));
+  if (!mdb_read_columns(t.jet) || t.jet->num_cols == 0 || t.jet->num_cols > MDB_MAX_COLS) {
+    errors.Check();
+    Fail("cannot read the columns of table " + std::string(entry->object_name));
+  }
+  mdb_read_indices(t.jet);
+  errors.Check();
+  for (unsigned i = 0; i < t.jet->num_cols; ++i) {
+    MdbColumn* col = static_cast<MdbColumn*>(g_ptr_array_index(t.jet->columns, i));
+    Column c;
+    c.jet = col;
+    c.name = Name(col->name);
+    c.dbType = LayerType(col, jet3, c.size, t.name);
+    t.columns.push_back(c);
+  }
+  if (t.jet->indices) {
+    for (unsigned i = 0; i < t.jet->indices->len; ++i) {
+      MdbIndex* idx = static_cast<MdbIndex*>(g_ptr_array_index(t.jet->indices, i));
+      if (idx->index_type == 2) continue;  // the other side of a relationship, not an index of this table
+      Index index;
+      index.name = Name(idx->name);
+      index.primary = idx->index_type == 1;
+      index.unique = (idx->flags & MDB_IDX_UNIQUE) != 0;
+      index.ignoreNulls = (idx->flags & MDB_IDX_IGNORENULLS) != 0;
+      index.required = (idx->flags & MDB_IDX_REQUIRED) != 0;
+      if (idx->num_keys == 0 || idx->num_keys > MDB_MAX_IDX_COLS) Fail("index " + std::string(idx->name) + " is damaged");
+      for (unsigned k = 0; k < idx->num_keys; ++k) {
+        const int column = idx->key_col_num[k] - 1;
+        if (column < 0 || unsigned(column) >= t.jet->num_cols) Fail("index " + std::string(idx->name) + " is damaged");
+        index.keys.push_back({size_t(column), idx->key_col_order[k] == MDB_DESC});
+      }
+      t.indexes.push_back(std::move(index));
+    }
+  }
+  // An AutoNumber field that is the whole primary key is the table's row id, as the layer makes
+  // an auto-increment field.
+  for (const Index& index : t.indexes) {
+    if (!index.primary || index.keys.size() != 1) continue;
+    Column& c = t.columns[index.keys[0].first];
+    if (c.jet->is_long_auto && c.dbType == dbLong) c.autoIncrement = true;
+  }
+  return t;
+}
+
+// ---- rows ----------------------------------------------------------------------------------
+
+using Value = std::variant<std::monostate, int64_t, double, std::u16string, std::string>;
+using Row = std::vector<Value>;
+
+struct Reader {
+  MdbHandle* mdb = nullptr;
+  FileFacts facts;
+  bool jet3 = false;
+  unsigned codePage = 0;
+  uint64_t budget = 0;  // bytes of values still allowed
+
+  void Spend(size_t bytes) {
+    if (bytes > budget) Fail("the file claims more data than it can hold (it is damaged)");
+    budget -= bytes;
+  }
+
+  // A memo or OLE value: inline, in one row of another page, or in a chain of rows.
+  std::string LongValue(const unsigned char* p, size_t n, const std::u16string& table) {
+    const auto header = nux::jetimport::DecodeLongValueHeader(p, n);
+    if (!header) Fail("a long value of table " + nux::ToUtf8(table) + " is damaged");
+    if (header->length > facts.size) Fail("a long value of table " + nux::ToUtf8(table) + " is longer than the file");
+    Spend(header->length);
+    std::string out;
+    if (header->length == 0) return out;
+    if (header->kind == LongValueHeader::Inline) {
+      out.assign(reinterpret_cast<const char*>(p + 12), header->length);
+      return out;
+    }
+    out.reserve(header->length);
+    uint32_t pageRow = header->pageRow;
+    const uint64_t pages = facts.size / facts.pageSize;
+    for (uint64_t hops = 0; out.size() < header->length; ++hops) {
+      if (hops > pages || pageRow == 0) Fail("a long value of table " + nux::ToUtf8(table) + " is damaged");
+      void* buf = nullptr;
+      int off = 0;
+      size_t len = 0;
+      if ((pageRow >> 8) >= pages || mdb_find_pg_row(mdb, int(pageRow), &buf, &off, &len) != 0 || !buf) {
+        Fail("a long value of table " + nux::ToUtf8(table) + " points outside the file");
+      }
+      const size_t start = size_t(off) & 0x1FFF;
+      if (start + len > facts.pageSize || len == 0) Fail("a long value of table " + nux::ToUtf8(table) + " is damaged");
+      const unsigned char* row = static_cast<const unsigned char*>(buf) + start;
+      if (header->kind == LongValueHeader::OnePage) {
+        if (len < header->length) Fail("a long value of table " + nux::ToUtf8(table) + " is damaged");
+        out.assign(reinterpret_cast<const char*>(row), header->length);
+        return out;
+      }
+      if (len < 4) Fail("a long value of table " + nux::ToUtf8(table) + " is damaged");
+      const uint32_t next = uint32_t(row[0]) | uint32_t(row[1]) << 8 | uint32_t(row[2]) << 16 | uint32_t(row[3]) << 24;
+      const size_t take = std::min(len - 4, size_t(header->length) - out.size());
+      out.append(reinterpret_cast<const char*>(row + 4), take);
+      pageRow = next;
+    }
+    return out;
+  }
+
+  std::u16string Text(const unsigned char* p, size_t n, const std::u16string& table, const std::u16string& column) {
+    if (!jet3) return nux::jetimport::DecodeUnicodeText(p, n);
+    bool ok = true;
+    std::u16string text = nux::jetimport::DecodeCodePageText(p, n, codePage, ok);
+    if (!ok) {
+      Fail("the text of " + nux::ToUtf8(table) + "." + nux::ToUtf8(column) + " is not in the file's code page " +
+           std::to_string(codePage));
+    }
+    return text;
+  }
+
+  Value Decode(const Table& t, const Column& c, const MdbField& field) {
+    const int type = c.jet->col_type;
+    if (type == MDB_BOOL) return int64_t(field.is_null ? 0 : -1);  // the null mask holds the value
+    if (field.is_null) return std::monostate{};
+    if (field.start < 0 || field.siz < 0 || size_t(field.start) + size_t(field.siz) > facts.pageSize) {
+      Fail("a value of " + nux::ToUtf8(t.name) + "." + nux::ToUtf8(c.name) + " lies outside its page");
+    }
+    const auto* p = static_cast<const unsigned char*>(mdb->pg_buf) + field.start;
+    const size_t n = size_t(field.siz);
+    auto fixed = [&](size_t want) {
+      if (n != want) Fail("a value of " + nux::ToUtf8(t.name) + "." + nux::ToUtf8(c.name) + " has the wrong size");
+    };
+    auto le = [&](size_t bytes) {
+      uint64_t v = 0;
+      for (size_t i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
+      return v;
+    };
+    Spend(n + 16);
+    switch (type) {
+      case MDB_BYTE: fixed(1); return int64_t(p[0]);
+      case MDB_INT: fixed(2); return int64_t(int16_t(le(2)));
+      case MDB_LONGINT: fixed(4); return int64_t(int32_t(le(4)));
+      case MDB_MONEY: fixed(8); return int64_t(le(8));  // ten-thousandths, as the layer stores currency
+      case MDB_FLOAT: {
+        fixed(4);
+        const uint32_t bits = uint32_t(le(4));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return double(f);
+      }
+      case MDB_DOUBLE:
+      case MDB_DATETIME: {  // a date is the day number since 1899-12-30, as the layer stores it
+        fixed(8);
+        const uint64_t bits = le(8);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+      }
+      case MDB_TEXT: return Text(p, n, t.name, c.name);
+      case MDB_MEMO: {
+        const std::string bytes = n ? LongValue(p, n, t.name) : std::string();
+        return Text(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), t.name, c.name);
+      }
+      case MDB_BINARY: return std::string(reinterpret_cast<const char*>(p), n);
+      case MDB_OLE: return n ? LongValue(p, n, t.name) : std::string();
+      case MDB_REPID: fixed(16); return nux::jetimport::GuidText(p);
+      case MDB_NUMERIC: {
+        // The library's two fields are the other way round: what it names the precision is the
+        // column's scale (a Decimal(18, 0) reads as precision 0, scale 18).
+        const auto d = nux::jetimport::DecodeDecimal(p, n, c.jet->col_prec);
+        if (!d) Fail("a value of " + nux::ToUtf8(t.name) + "." + nux::ToUtf8(c.name) + " is not a decimal number");
+        if (d->fitsInteger) return d->integer;
+        return d->value;
+      }
+      default: Fail("a column of " + nux::ToUtf8(t.name) + " has a type this program cannot read");
+    }
+  }
+
+  // Every row of the table, in the order of its pages.
+  std::vector<Row> Rows(const Table& t, CapturedErrors& errors) {
+    std::vector<Row> rows;
+    MdbTableDef* table = t.jet;
+    mdb_rewind_table(table);
+    static MdbField fields[MDB_MAX_COLS];
+    const uint64_t pages = facts.size / facts.pageSize;
+    uint64_t pagesRead = 0;
+    while (mdb_read_next_dpg(table) > 0) {
+      if (++pagesRead > pages) Fail("the pages of table " + nux::ToUtf8(t.name) + " run in a circle");
+      const int count = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+      if (count < 0 || size_t(count) * 2 > facts.pageSize) Fail("a page of table " + nux::ToUtf8(t.name) + " is damaged");
+      for (int r = 0; r < count; ++r) {
+        int start = 0;
+        size_t len = 0;
+        if (mdb_find_row(mdb, r, &start, &len) != 0) Fail("a row of table " + nux::ToUtf8(t.name) + " lies outside its page");
+        if (start & 0x4000) continue;  // deleted, or a pointer to the row's new place
+        if (len == 0) continue;
+        if (rows.size() >= table->num_rows) {
+          Fail("table " + nux::ToUtf8(t.name) + " holds more rows than its definition's " + std::to_string(table->num_rows));
+        }
+        std::memset(fields, 0, sizeof fields);
+        const int n = mdb_crack_row(table, start & 0x1FFF, len, fields);
+        errors.Check();
+        // The count is the row's own (deleted columns included); the fields are the table's.
+        if (n <= 0) Fail("a row of table " + nux::ToUtf8(t.name) + " is damaged");
+        Row row;
+        row.reserve(t.columns.size());
+        for (size_t i = 0; i < t.columns.size(); ++i) row.push_back(Decode(t, t.columns[i], fields[i]));
+        rows.push_back(std::move(row));
+      }
+      errors.Check();
+    }
+    errors.Check();
+    if (rows.size() != table->num_rows) {
+      Fail("table " + nux::ToUtf8(t.name) + " holds " + std::to_string(rows.size()) + " rows where its definition says " +
+           std::to_string(table->num_rows) + " (the file is damaged or cut short)");
+    }
+    return rows;
+  }
+};
+
+// Values in the order of an index: NULL first, numbers by value, texts as the layer orders
+// them (without case), bytes by bytes.
+int CompareValues(const Value& a, const Value& b) {
+  if (a.index() != b.index()) {
+    auto number = [](const Value& v, double& out) {
+      if (auto i = std::get_if<int64_t>(&v)) {
+        out = double(*i);
+        return true;
+      }
+      if (auto d = std::get_if<double>(&v)) {
+        out = *d;
+        return true;
+      }
+      return false;
+    };
+    double x = 0, y = 0;
+    if (number(a, x) && number(b, y)) return x < y ? -1 : (x > y ? 1 : 0);
+    return a.index() < b.index() ? -1 : 1;
+  }
+  switch (a.index()) {
+    case 0: return 0;
+    case 1: {
+      const int64_t x = std::get<1>(a), y = std::get<1>(b);
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 2: {
+      const double x = std::get<2>(a), y = std::get<2>(b);
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 3: return nux::Collate(std::get<3>(a), std::get<3>(b));
+    default: return std::get<4>(a).compare(std::get<4>(b));
+  }
+}
+
+void SortByPrimaryKey(const Table& t, std::vector<Row>& rows) {
+  for (const Index& index : t.indexes) {
+    if (!index.primary) continue;
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+      for (auto& [column, descending] : index.keys) {
+        const int c = CompareValues(a[column], b[column]);
+        if (c != 0) return descending ? c > 0 : c < 0;
+      }
+      return false;
+    });
+    return;
+  }
+}
+
+// ---- the new database ----------------------------------------------------------------------
+
+std::u16string WindowsPath(const std::string& linuxPath) {
+  std::u16string out = u"Z:";
+  for (char16_t c : nux::FromUtf8(linuxPath)) out.push_back(c == u'/' ? u'\\' : c);
+  return out;
+}
+
+// Makes DEST with every table and index, through the layer itself.
+void CreateSchema(const std::string& dest, const std::vector<Table>& tables) {
+  CDaoDatabase db;
+  try {
+    db.Create(WindowsPath(dest).c_str());
+    g_destMade = 1;
+    for (const Table& t : tables) {
+      CDaoTableDef def(&db);
+      def.Create(t.name.c_str());
+      for (const Column& c : t.columns) {
+        def.CreateField(c.name.c_str(), c.dbType, c.size, c.autoIncrement ? dbAutoIncrField : 0);
+      }
+      for (const Index& index : t.indexes) {
+        CDaoIndexInfo info;
+        info.m_strName = index.name.c_str();
+        info.m_bPrimary = index.primary;
+        info.m_bUnique = index.unique || index.primary;
+        info.m_bIgnoreNulls = index.ignoreNulls;
+        info.m_bRequired = index.required;
+        std::vector<CDaoIndexFieldInfo> keys(index.keys.size());
+        for (size_t k = 0; k < index.keys.size(); ++k) {
+          keys[k].m_strName = t.columns[index.keys[k].first].name.c_str();
+          keys[k].m_bDescending = index.keys[k].second;
+        }
+        info.m_nFields = short(keys.size());
+        info.m_pFieldInfos = keys.data();
+        info.m_bCleanupFieldInfo = FALSE;
+        def.CreateIndex(info);
+      }
+      def.Append();
+    }
+    db.Close();
+  } catch (CException* e) {
+    WCHAR text[512] = {};
+    e->GetErrorMessage(text, 512);
+    std::string why = nux::ToUtf8(text);
+    e->Delete();
+    if (!g_destMade) Fail("cannot make " + dest + ": " + why);
+    Fail("cannot lay out the new database: " + why);
+  }
+}
+
+std::string QuoteName(const std::u16string& name) {
+  std::string out = "\"";
+  for (char c : nux::ToUtf8(name)) {
+    out.push_back(c);
+    if (c == '"') out.push_back('"');
+  }
+  return out + "\"";
+}
+
+class Writer {
+ public:
+  explicit Writer(const std::string& dest) {
+    if (sqlite3_open_v2(dest.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) Fail("cannot open " + dest);
+    sqlite3_create_collation_v2(db_, nux::dao::kTextCollation, SQLITE_UTF8, nullptr, &Collation, nullptr);
+    // DEST is new and only ours: a failure removes it, so no journal is kept; the caller
+    // renames it into place once this program ends well, after the file is synced.
+    Exec("PRAGMA journal_mode = OFF");
+    Exec("PRAGMA synchronous = OFF");
+    Exec("PRAGMA cache_size = -65536");
+    Exec("BEGIN");
+  }
+  ~Writer() { sqlite3_close_v2(db_); }
+
+  void Insert(const Table& t, const std::vector<Row>& rows) {
+    std::string columns, marks;
+    for (const Column& c : t.columns) {
+      columns += (columns.empty() ? "" : ", ") + QuoteName(c.name);
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, ("INSERT INTO " + QuoteName(t.name) + " (" + columns + ") VALUES (" + marks + ")").c_str(),
+                           -1, &s, nullptr) != SQLITE_OK) {
+      Fail("cannot write table " + nux::ToUtf8(t.name) + ": " + sqlite3_errmsg(db_));
+    }
+    static const char kEmpty = 0;
+    for (const Row& row : rows) {
+      for (size_t i = 0; i < row.size(); ++i) {
+        const int at = int(i) + 1;
+        const Value& v = row[i];
+        if (auto n = std::get_if<int64_t>(&v)) {
+          sqlite3_bind_int64(s, at, *n);
+        } else if (auto d = std::get_if<double>(&v)) {
+          sqlite3_bind_double(s, at, *d);
+        } else if (auto text = std::get_if<std::u16string>(&v)) {
+          // Never a null pointer: the empty text stays a text, not NULL.
+          sqlite3_bind_text16(s, at, text->empty() ? u"" : text->data(), int(text->size() * 2), SQLITE_STATIC);
+        } else if (auto bytes = std::get_if<std::string>(&v)) {
+          sqlite3_bind_blob(s, at, bytes->empty() ? &kEmpty : bytes->data(), int(bytes->size()), SQLITE_STATIC);
+        } else {
+          sqlite3_bind_null(s, at);
+        }
+      }
+      const int rc = sqlite3_step(s);
+      if (rc != SQLITE_DONE) {
+        const std::string why = sqlite3_errmsg(db_);
+        sqlite3_finalize(s);
+        Fail("cannot write a row of table " + nux::ToUtf8(t.name) + ": " + why);
+      }
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+  }
+
+  void Finish() {
+    Exec("COMMIT");
+    if (sqlite3_close(db_) != SQLITE_OK) Fail("cannot finish the new database");
+    db_ = nullptr;
+  }
+
+ private:
+  static int Collation(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return nux::CollateUtf8(std::string_view(static_cast<const char*>(a), size_t(lengthA)),
+                            std::string_view(static_cast<const char*>(b), size_t(lengthB)));
+  }
+  void Exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(std::string("cannot write: ") + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_ = nullptr;
+};
+
+void SyncFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb+");
+  if (!f || ::fsync(fileno(f)) != 0) {
+    if (f) std::fclose(f);
+    Fail("cannot write the new database to the disk");
+  }
+  std::fclose(f);
+}
+
+void Import(const char* source, const std::string& dest) {
+  const FileFacts facts = CheckFile(source);
+  // The watchdog: a damaged file can make the library loop. A whole file is read in well under
+  // a second per 50 MB; the bound leaves room for a busy machine.
+  ::signal(SIGALRM, OnWatchdog);
+  ::alarm(unsigned(8 + facts.size / (4 << 20)));
+
+  CapturedErrors errors;
+  MdbHandle* mdb = mdb_open(source, MDB_NOFLAGS);
+  errors.Check();
+  if (!mdb) Fail("the reader cannot open the file");
+  struct Closer {
+    MdbHandle* mdb;
+    ~Closer() { mdb_close(mdb); }
+  } closer{mdb};
+  Reader reader;
+  reader.mdb = mdb;
+  reader.facts = facts;
+  reader.jet3 = mdb->f->jet_version == MDB_VER_JET3;
+  reader.codePage = mdb->f->code_page;
+  reader.budget = facts.size * 8 + (uint64_t(64) << 20);
+
+  if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+    errors.Check();
+    Fail("the reader cannot read the file's list of tables");
+  }
+  errors.Check();
+  std::vector<Table> tables;
+  struct TableFree {
+    std::vector<Table>& tables;
+    ~TableFree() {
+      for (Table& t : tables) mdb_free_tabledef(t.jet);
+    }
+  } tableFree{tables};
+  for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+    MdbCatalogEntry* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+    if (!IsUserTable(entry)) continue;
+    tables.push_back(ReadDefinition(entry, reader.jet3, errors));
+  }
+
+  CreateSchema(dest, tables);
+  Writer writer(dest);
+  for (const Table& t : tables) {
+    std::vector<Row> rows = reader.Rows(t, errors);
+    SortByPrimaryKey(t, rows);
+    writer.Insert(t, rows);
+  }
+  errors.Check();
+  writer.Finish();
+  SyncFile(dest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%d\n", nux::dao::kJetImportVersion);
+    return 0;
+  }
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: nuxjetimport SOURCE DEST\n       nuxjetimport --version\n");
+    return nux::dao::kJetImportUsage;
+  }
+  std::string dest;
+  try {
+    dest = std::filesystem::absolute(argv[2]).lexically_normal().string();
+  } catch (const std::exception&) {
+    dest = argv[2];
+  }
+  std::snprintf(g_dest, sizeof g_dest, "%s", dest.c_str());
+  try {
+    Import(argv[1], dest);
+  } catch (const Failure& f) {
+    ::alarm(0);
+    if (g_destMade) ::unlink(dest.c_str());
+    std::fprintf(stderr, "%s\n", f.why.c_str());
+    return nux::dao::kJetImportFailed;
+  } catch (const std::exception& e) {
+    ::alarm(0);
+    if (g_destMade) ::unlink(dest.c_str());
+    std::fprintf(stderr, "%s\n", e.what());
+    return nux::dao::kJetImportFailed;
+  }
+  ::alarm(0);
+  return 0;
+}
