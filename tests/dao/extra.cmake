@@ -8,3 +8,10 @@ add_executable(nux_test_dbholder ${CMAKE_CURRENT_LIST_DIR}/helpers/dbholder.cpp)
 target_link_libraries(nux_test_dbholder PRIVATE NuxSqlite3)
 add_dependencies(${NUX_TEST_TARGET} nux_test_dbholder)
 target_compile_definitions(${NUX_TEST_TARGET} PRIVATE NUX_TEST_DBHOLDER="$<TARGET_FILE:nux_test_dbholder>")
+# The program that imports Jet files, where the layer looks for it; nuxsql for the runs that
+# are killed or run side by side.
+if(TARGET nuxjetimport)
+  add_dependencies(${NUX_TEST_TARGET} nuxjetimport)
+endif()
+add_dependencies(${NUX_TEST_TARGET} nuxsql)
+target_compile_definitions(${NUX_TEST_TARGET} PRIVATE NUXSQL_PROGRAM="$<TARGET_FILE:nuxsql>")
