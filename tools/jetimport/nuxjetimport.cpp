@@ -623,11 +623,30 @@ void Import(const char* source, const std::string& dest) {
   reader.codePage = mdb->f->code_page;
   reader.budget = facts.size * 8 + (uint64_t(64) << 20);
 
-  if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+  if (!mdb_read_catalog(mdb, MDB_ANY)) {
     errors.Check();
     Fail("the reader cannot read the file's list of tables");
   }
   errors.Check();
+  // The list of objects must be whole: the library reads a cut list as a shorter one, and a
+  // table missing from it would be left out without a word. Its own definition counts its rows.
+  {
+    MdbCatalogEntry* catalog = nullptr;
+    for (unsigned i = 0; i < mdb->num_catalog && !catalog; ++i) {
+      auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+      if (entry->object_type == MDB_TABLE && entry->table_pg == 2) catalog = entry;
+    }
+    if (!catalog) Fail("the file's list of objects lacks its own entry");
+    MdbTableDef* definition = mdb_read_table(catalog);
+    errors.Check();
+    if (!definition) Fail("cannot read the definition of the file's list of objects");
+    const unsigned long expected = definition->num_rows;
+    mdb_free_tabledef(definition);
+    if (expected != mdb->num_catalog) {
+      Fail("the file's list of objects holds " + std::to_string(mdb->num_catalog) + " of its " +
+           std::to_string(expected) + " entries");
+    }
+  }
   std::vector<Table> tables;
   struct TableFree {
     std::vector<Table>& tables;
