@@ -85,6 +85,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # package's own files.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/platform
   ${CMAKE_BINARY_DIR}/installer ${CMAKE_BINARY_DIR}/tools/svhost)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-liberation2, libmdb3")
 set(CPACK_GENERATOR DEB)
 include(CPack)
