@@ -286,6 +286,15 @@ void SetPassword(std::string& bytes, const std::u16string& password) {
   Rc4(header, encrypted);
 }
 
+void SetPageKey(std::string& bytes, uint32_t key) {
+  if (bytes.size() < 0x98) throw std::runtime_error("no page 0");
+  const size_t encrypted = bytes[0x14] == 0 ? 126 : 128;
+  auto* header = reinterpret_cast<uint8_t*>(&bytes[0x18]);
+  Rc4(header, encrypted);
+  for (int i = 0; i < 4; ++i) header[0x3E - 0x18 + i] = uint8_t(key >> (8 * i));
+  Rc4(header, encrypted);
+}
+
 std::string WriteJet4(const std::vector<Table>& tables, const std::string& page0Model, const std::u16string& password) {
   if (page0Model.size() < kPage || page0Model[0x14] != 1) throw std::runtime_error("the model is no Jet 4 file");
   std::vector<std::string> pages;

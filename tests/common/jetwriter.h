@@ -43,5 +43,7 @@ std::string WriteJet4(const std::vector<Table>& tables, const std::string& page0
 
 // Puts a database password into page 0 of a Jet 3 or Jet 4 file held in `bytes`.
 void SetPassword(std::string& bytes, const std::u16string& password);
+// Sets the page key in page 0 (non-zero: the data pages count as encrypted).
+void SetPageKey(std::string& bytes, uint32_t key);
 
 }  // namespace jetwriter

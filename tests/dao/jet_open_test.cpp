@@ -231,6 +231,10 @@ TEST_F(JetOpen, DamagedAndTruncatedCopiesAre3343WithinTheBound) {
   copies.emplace_back("definition-type.mdb", patched(definition * kPage, std::string("\x01", 1)));
   copies.emplace_back("definition-rows.mdb", patched(definition * kPage + 12, std::string("\x07", 1)));
   copies.emplace_back("usage-map.mdb", patched(definition * kPage + 35, std::string("\x00\xFF\xFF\x00", 4)));
+  // The later format encrypted: nothing here reads it.
+  std::string encrypted = Bytes(Fixture("V2016_longtext.accdb"));
+  jetwriter::SetPageKey(encrypted, 0x2A5C7E11);
+  copies.emplace_back("encrypted_V2016.accdb", encrypted);
   for (const auto& [name, bytes] : copies) {
     SCOPED_TRACE(name);
     const std::string file = dir_.Write("damaged/" + name, bytes);
