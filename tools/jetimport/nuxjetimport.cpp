@@ -16,11 +16,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -29,6 +34,7 @@
 #include "dao/dao.h"
 #include "dao/jetimport.h"
 #include "dao/jetsql.h"
+#include "fs/path.h"
 #include "jetvalues.h"
 
 // The library's header declares C functions around glib; it is included last so that its
@@ -48,19 +54,29 @@ struct Failure {
 // ---- the watchdog and the library's error output ------------------------------------------
 
 int g_stderr = 2;                 // this program's own error output while the library's is captured
-char g_dest[4096];                // DEST, removed when the watchdog fires
+char g_dest[4096];                // DEST, removed when the program is stopped from outside its work
 volatile sig_atomic_t g_destMade = 0;
+std::atomic<bool> g_ending{false};  // the first to set it writes the one line and ends the program
 
-void OnWatchdog(int) {
-  static const char text[] = "reading the file took too long (the file is damaged)\n";
-  ssize_t ignored = ::write(g_stderr, text, sizeof text - 1);
+[[noreturn]] void EndNow(const char* text, size_t length) {
+  if (g_ending.exchange(true)) {
+    for (;;) ::pause();  // another thread is ending the program
+  }
+  ssize_t ignored = ::write(g_stderr, text, length);
   (void)ignored;
   if (g_destMade) ::unlink(g_dest);
   _exit(nux::dao::kJetImportFailed);
 }
 
+void OnWatchdog(int) {
+  static const char text[] = "reading the file took too long (the file is damaged)\n";
+  EndNow(text, sizeof text - 1);
+}
+
 // Sends the library's output on standard error into a temporary file, so that whatever it says
-// is a failure with its first line as the reason.
+// is a failure with its first line as the reason. The library says most where a damaged file
+// makes it loop (a warning for every turn), so a watcher ends the program as soon as it has
+// spoken and the work has not stopped by itself soon after.
 class CapturedErrors {
  public:
   CapturedErrors() {
@@ -69,8 +85,15 @@ class CapturedErrors {
     std::fflush(stderr);
     g_stderr = ::dup(2);
     ::dup2(fileno(file_), 2);
+    watcher_ = std::thread([this] { Watch(); });
   }
   ~CapturedErrors() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    watcher_.join();
     std::fflush(stderr);
     if (g_stderr != 2) {
       ::dup2(g_stderr, 2);
@@ -82,20 +105,38 @@ class CapturedErrors {
   // Fails with the library's first line when it has said anything.
   void Check() {
     std::fflush(stderr);
-    const long size = std::ftell(file_);
-    if (size <= 0) return;
-    std::rewind(file_);
-    char line[512] = {};
-    std::string first;
-    while (first.empty() && std::fgets(line, sizeof line, file_)) {
-      first = line;
-      while (!first.empty() && (first.back() == '\n' || first.back() == '\r' || first.back() == ' ')) first.pop_back();
-    }
-    Fail("the reader reported: " + first);
+    const std::string first = FirstLine();
+    if (!first.empty()) Fail("the reader reported: " + first);
   }
 
  private:
+  std::string FirstLine() {
+    struct stat info;
+    if (::fstat(fileno(file_), &info) != 0 || info.st_size == 0) return {};
+    char text[512] = {};
+    const ssize_t got = ::pread(fileno(file_), text, sizeof text - 1, 0);
+    std::string line(text, got > 0 ? size_t(got) : 0);
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line.empty() ? "(an empty line)" : line;
+  }
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    int spoken = 0;  // turns since the library spoke
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(25), [this] { return done_; })) {
+      struct stat info;
+      if (::fstat(fileno(file_), &info) != 0 || info.st_size == 0) continue;
+      if (++spoken < 8) continue;
+      const std::string text = "the reader reported: " + FirstLine() + "\n";
+      EndNow(text.data(), text.size());
+    }
+  }
+
   std::FILE* file_ = nullptr;
+  std::thread watcher_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
 };
 
 // ---- the file's header ---------------------------------------------------------------------
@@ -372,42 +413,76 @@ struct Reader {
     }
   }
 
-  // Every row of the table, in the order of its pages.
-  std::vector<Row> Rows(const Table& t, CapturedErrors& errors) {
-    std::vector<Row> rows;
-    MdbTableDef* table = t.jet;
+  // Calls `row` with the start and length of every live row of the table, in the order of its
+  // pages, the page being in the library's page buffer.
+  template <typename F>
+  void EachRow(MdbTableDef* table, const std::string& name, CapturedErrors& errors, F&& row) {
     mdb_rewind_table(table);
-    static MdbField fields[MDB_MAX_COLS];
     const uint64_t pages = facts.size / facts.pageSize;
     uint64_t pagesRead = 0;
     while (mdb_read_next_dpg(table) > 0) {
-      if (++pagesRead > pages) Fail("the pages of table " + nux::ToUtf8(t.name) + " run in a circle");
+      if (++pagesRead > pages) Fail("the pages of table " + name + " run in a circle");
       const int count = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
-      if (count < 0 || size_t(count) * 2 > facts.pageSize) Fail("a page of table " + nux::ToUtf8(t.name) + " is damaged");
+      if (count < 0 || size_t(count) * 2 > facts.pageSize) Fail("a page of table " + name + " is damaged");
       for (int r = 0; r < count; ++r) {
         int start = 0;
         size_t len = 0;
-        if (mdb_find_row(mdb, r, &start, &len) != 0) Fail("a row of table " + nux::ToUtf8(t.name) + " lies outside its page");
+        if (mdb_find_row(mdb, r, &start, &len) != 0) Fail("a row of table " + name + " lies outside its page");
         if (start & 0x4000) continue;  // deleted, or a pointer to the row's new place
         if (len == 0) continue;
-        if (rows.size() >= table->num_rows) {
-          Fail("table " + nux::ToUtf8(t.name) + " holds more rows than its definition's " + std::to_string(table->num_rows));
-        }
-        std::memset(fields, 0, sizeof fields);
-        const int n = mdb_crack_row(table, start & 0x1FFF, len, fields);
-        errors.Check();
-        // The count is the row's own (deleted columns included); the fields are the table's.
-        if (n <= 0) Fail("a row of table " + nux::ToUtf8(t.name) + " is damaged");
-        Row row;
-        row.reserve(t.columns.size());
-        for (size_t i = 0; i < t.columns.size(); ++i) row.push_back(Decode(t, t.columns[i], fields[i]));
-        rows.push_back(std::move(row));
+        row(start & 0x1FFF, len);
       }
       errors.Check();
     }
     errors.Check();
+  }
+
+  // The file's list of objects holds as many rows as its definition says: a file cut short
+  // loses tables from the list without any other sign.
+  void CheckCatalog(CapturedErrors& errors) {
+    MdbCatalogEntry* objects = nullptr;
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+      MdbCatalogEntry* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+      if (g_ascii_strcasecmp(entry->object_name, "MSysObjects") == 0) objects = entry;
+    }
+    if (!objects) Fail("the file's list of tables is damaged or cut short");
+    MdbTableDef* table = mdb_read_table(objects);
+    errors.Check();
+    if (!table) Fail("the file's list of tables is damaged or cut short");
+    struct Free {
+      MdbTableDef* t;
+      ~Free() { mdb_free_tabledef(t); }
+    } free{table};
+    uint64_t rows = 0;
+    EachRow(table, "MSysObjects", errors, [&](int, size_t) { ++rows; });
+    if (rows != table->num_rows) {
+      Fail("the file's list of tables holds " + std::to_string(rows) + " rows where its definition says " +
+           std::to_string(table->num_rows) + " (the file is damaged or cut short)");
+    }
+  }
+
+  // Every row of the table, in the order of its pages.
+  std::vector<Row> Rows(const Table& t, CapturedErrors& errors) {
+    std::vector<Row> rows;
+    MdbTableDef* table = t.jet;
+    static MdbField fields[MDB_MAX_COLS];
+    const std::string name = nux::ToUtf8(t.name);
+    EachRow(table, name, errors, [&](int start, size_t len) {
+      if (rows.size() >= table->num_rows) {
+        Fail("table " + name + " holds more rows than its definition's " + std::to_string(table->num_rows));
+      }
+      std::memset(fields, 0, sizeof fields);
+      const int n = mdb_crack_row(table, start, len, fields);
+      errors.Check();
+      // The count is the row's own (deleted columns included); the fields are the table's.
+      if (n <= 0) Fail("a row of table " + name + " is damaged");
+      Row row;
+      row.reserve(t.columns.size());
+      for (size_t i = 0; i < t.columns.size(); ++i) row.push_back(Decode(t, t.columns[i], fields[i]));
+      rows.push_back(std::move(row));
+    });
     if (rows.size() != table->num_rows) {
-      Fail("table " + nux::ToUtf8(t.name) + " holds " + std::to_string(rows.size()) + " rows where its definition says " +
+      Fail("table " + name + " holds " + std::to_string(rows.size()) + " rows where its definition says " +
            std::to_string(table->num_rows) + " (the file is damaged or cut short)");
     }
     return rows;
@@ -464,17 +539,11 @@ void SortByPrimaryKey(const Table& t, std::vector<Row>& rows) {
 
 // ---- the new database ----------------------------------------------------------------------
 
-std::u16string WindowsPath(const std::string& linuxPath) {
-  std::u16string out = u"Z:";
-  for (char16_t c : nux::FromUtf8(linuxPath)) out.push_back(c == u'/' ? u'\\' : c);
-  return out;
-}
-
 // Makes DEST with every table and index, through the layer itself.
 void CreateSchema(const std::string& dest, const std::vector<Table>& tables) {
   CDaoDatabase db;
   try {
-    db.Create(WindowsPath(dest).c_str());
+    db.Create(nux::fs::ToWindowsPath(dest).c_str());
     g_destMade = 1;
     for (const Table& t : tables) {
       CDaoTableDef def(&db);
@@ -628,6 +697,7 @@ void Import(const char* source, const std::string& dest) {
     Fail("the reader cannot read the file's list of tables");
   }
   errors.Check();
+  reader.CheckCatalog(errors);
   std::vector<Table> tables;
   struct TableFree {
     std::vector<Table>& tables;
@@ -674,15 +744,11 @@ int main(int argc, char** argv) {
   try {
     Import(argv[1], dest);
   } catch (const Failure& f) {
-    ::alarm(0);
-    if (g_destMade) ::unlink(dest.c_str());
-    std::fprintf(stderr, "%s\n", f.why.c_str());
-    return nux::dao::kJetImportFailed;
+    const std::string line = f.why + "\n";
+    EndNow(line.data(), line.size());
   } catch (const std::exception& e) {
-    ::alarm(0);
-    if (g_destMade) ::unlink(dest.c_str());
-    std::fprintf(stderr, "%s\n", e.what());
-    return nux::dao::kJetImportFailed;
+    const std::string line = std::string(e.what()) + "\n";
+    EndNow(line.data(), line.size());
   }
   ::alarm(0);
   return 0;
