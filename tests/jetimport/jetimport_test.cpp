@@ -514,4 +514,149 @@ TEST_F(JetImport, AnExistingDestinationIsLeftAlone) {
   EXPECT_EQ(nuxtest::ReadFile(dest), "someone's file");
 }
 
+// ---- files made from the fixtures by a page writer of the test's own ---------------------
+
+void Put32(std::string& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+
+// Appends a long-value page of the Jet 4 format holding one row; its page number.
+uint32_t AppendLongValuePage(std::string& file, const std::string& row) {
+  const size_t page = 4096;
+  std::string p(page, '\0');
+  p[0] = 0x01;  // a data page
+  p[1] = 0x01;
+  const size_t start = page - row.size();
+  p[2] = char((start - 16) & 0xFF);  // free space
+  p[3] = char((start - 16) >> 8);
+  std::memcpy(p.data() + 4, "LVAL", 4);
+  p[12] = 1;  // one row, at the page's end
+  p[14] = char(start & 0xFF);
+  p[15] = char(start >> 8);
+  std::memcpy(p.data() + start, row.data(), row.size());
+  const uint32_t number = uint32_t(file.size() / page);
+  file += p;
+  return number;
+}
+
+std::string Utf16(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    out.push_back(char(c & 0xFF));
+    out.push_back(char(c >> 8));
+  }
+  return out;
+}
+
+// V2003_numeric.mdb holds col1's memo "some data" inside its row; the copy's memo points to
+// rows of new pages instead: `pieces` in a chain of pages, or one piece on one page.
+struct MemoFile {
+  std::string bytes;
+  size_t header = 0;  // where the memo's 12-byte header is
+};
+MemoFile WithMemo(const std::string& data, size_t pieceSize, bool onePage) {
+  MemoFile m;
+  m.bytes = nuxtest::ReadFile(Fixture("V2003_numeric.mdb"));
+  const std::string inlined("\x0b\x00\x00\x80\0\0\0\0\0\0\0\0\xff\xfesome data", 23);
+  m.header = m.bytes.find(inlined);
+  if (m.header == std::string::npos) return m;
+  uint32_t first = 0;
+  if (onePage) {
+    first = AppendLongValuePage(m.bytes, data) << 8;
+    Put32(m.bytes, m.header, uint32_t(data.size()) | 0x40000000u);
+  } else {
+    // Pages are written from the last piece back, each row pointing to the next.
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < data.size(); at += pieceSize) pieces.push_back(data.substr(at, pieceSize));
+    uint32_t next = 0;
+    for (size_t i = pieces.size(); i-- > 0;) {
+      std::string row(4, '\0');
+      Put32(row, 0, next);
+      next = AppendLongValuePage(m.bytes, row + pieces[i]) << 8;
+    }
+    first = next;
+    Put32(m.bytes, m.header, uint32_t(data.size()));
+  }
+  Put32(m.bytes, m.header + 4, first);
+  return m;
+}
+
+// A memo over several pages of a Jet 4 file, in UTF-16 and in the compressed form, split
+// anywhere (inside a character, too); a chain that is damaged fails.
+TEST_F(JetImport, AJet4MemoOverSeveralPagesIsReadWhole) {
+  std::u16string words;
+  while (words.size() < 6000) words += u"Größenänderung Übermaß déjà vu Kälte Æsir €uro Straße Noël ";
+  std::u16string latin;  // one byte a character in the compressed form
+  while (latin.size() < 9000) latin += u"Fußgänger Öl Été Ça où ";
+  std::string compressed = "\xff\xfe";
+  for (char16_t c : latin) compressed.push_back(char(c));
+  struct Case {
+    const char* what;
+    std::string data;
+    size_t pieceSize;
+    bool onePage;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"UTF-16 over four pages", Utf16(words), 4001, false, words},
+      {"compressed over three pages", compressed, 3999, false, latin},
+      {"pieces of odd sizes", Utf16(words), 1001, false, words},
+      {"on one page of its own", Utf16(words.substr(0, 2000)), 0, true, words.substr(0, 2000)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const MemoFile m = WithMemo(c.data, c.pieceSize, c.onePage);
+    ASSERT_NE(m.header, std::string::npos);
+    const std::string source = dir_.Write("memo" + std::to_string(n) + ".mdb", m.bytes);
+    Imported db(Import(source, dir_, "memo" + std::to_string(n++) + ".db"));
+    EXPECT_EQ(db.Value(u"test", u"col1", 0), "text:" + nux::ToUtf8(c.expected)) << c.what;
+    EXPECT_EQ(db.Value(u"test", u"col5", 0), "double:4") << c.what;
+  }
+
+  // Damaged chains: a circle, a page past the file's end, a chain shorter than its length.
+  const std::string data = Utf16(words);
+  MemoFile circle = WithMemo(data, 4001, false);
+  const size_t lastRow = circle.bytes.size() - 4001 - 4;  // the first piece's page is the last appended
+  Put32(circle.bytes, lastRow, uint32_t(circle.bytes.size() / 4096 - 1) << 8);
+  MemoFile outside = WithMemo(data, 4001, false);
+  Put32(outside.bytes, outside.header + 4, uint32_t(outside.bytes.size() / 4096 + 5) << 8);
+  MemoFile shorter = WithMemo(data, 4001, false);
+  Put32(shorter.bytes, shorter.header, uint32_t(data.size() + 5000));
+  const std::pair<const char*, std::string> damaged[] = {
+      {"a chain in a circle", circle.bytes},
+      {"a chain that leaves the file", outside.bytes},
+      {"a chain shorter than its length", shorter.bytes},
+  };
+  for (const auto& [what, bytes] : damaged) {
+    const std::string dest = dir_.path() + "/damaged.db";
+    ExpectFailure(RunImport({dir_.Write("damaged.mdb", bytes), dest}, dir_, 30), dest, what);
+  }
+}
+
+// The row's null mask tells NULL from the empty text: the copy of the password fixture with
+// row 1's Data bit cleared reads NULL, the patched fixture's zero-length text reads "".
+TEST_F(JetImport, NullIsToldApartFromTheEmptyText) {
+  std::string bytes = nuxtest::ReadFile(Fixture("password_V2003_no-password.mdb"));
+  const size_t one = bytes.find(std::string("\xff\xfe" "One", 5));
+  ASSERT_NE(one, std::string::npos);
+  // The row that holds "One" ends where the row stored before it on the page begins (rows fill
+  // the page from its end); its last byte is the null mask, Data being column 1.
+  const size_t page = one / 4096 * 4096;
+  const unsigned rows = uint8_t(bytes[page + 12]) | uint8_t(bytes[page + 13]) << 8;
+  size_t end = page + 4096;
+  for (unsigned r = 0; r < rows; ++r) {
+    const size_t start = page + ((uint8_t(bytes[page + 14 + 2 * r]) | uint8_t(bytes[page + 15 + 2 * r]) << 8) & 0x1FFF);
+    const size_t rowEnd = r == 0 ? page + 4096 : page + ((uint8_t(bytes[page + 12 + 2 * r]) | uint8_t(bytes[page + 13 + 2 * r]) << 8) & 0x1FFF);
+    if (one >= start && one < rowEnd) end = rowEnd;
+  }
+  ASSERT_LT(end, page + 4096 + 1);
+  ASSERT_TRUE(bytes[end - 1] & 0x02);
+  bytes[end - 1] = char(bytes[end - 1] & ~0x02);
+  Imported nulled(Import(dir_.Write("null.mdb", bytes), dir_, "null.db"));
+  EXPECT_EQ(nulled.Column(u"Table1", u"Data"), "NULL|Two|Three");
+  Imported empty(Import(Fixture("patched-emptytext_V2003.mdb"), dir_, "empty.db"));
+  EXPECT_EQ(empty.Column(u"Table1", u"Data"), "|Two|Three");
+  EXPECT_EQ(empty.Value(u"Table1", u"Data", 0), "text:");
+}
+
 }  // namespace

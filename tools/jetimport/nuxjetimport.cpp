@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -73,7 +74,7 @@ void OnWatchdog(int) {
   EndNow(text, sizeof text - 1);
 }
 
-// Sends the library's output on standard error into a temporary file, so that whatever it says
+// Sends the library's output on standard error (and standard output) into a temporary file, so that whatever it says
 // is a failure with its first line as the reason. The library says most where a damaged file
 // makes it loop (a warning for every turn), so a watcher ends the program as soon as it has
 // spoken and the work has not stopped by itself soon after.
@@ -83,8 +84,11 @@ class CapturedErrors {
     file_ = std::tmpfile();
     if (!file_) Fail("no temporary file for the reader's messages");
     std::fflush(stderr);
+    std::fflush(stdout);
     g_stderr = ::dup(2);
+    stdout_ = ::dup(1);
     ::dup2(fileno(file_), 2);
+    ::dup2(fileno(file_), 1);  // the library dumps pages on standard output where it is lost
     watcher_ = std::thread([this] { Watch(); });
   }
   ~CapturedErrors() {
@@ -95,6 +99,11 @@ class CapturedErrors {
     wake_.notify_all();
     watcher_.join();
     std::fflush(stderr);
+    std::fflush(stdout);
+    if (stdout_ >= 0) {
+      ::dup2(stdout_, 1);
+      ::close(stdout_);
+    }
     if (g_stderr != 2) {
       ::dup2(g_stderr, 2);
       ::close(g_stderr);
@@ -105,6 +114,7 @@ class CapturedErrors {
   // Fails with the library's first line when it has said anything.
   void Check() {
     std::fflush(stderr);
+    std::fflush(stdout);
     const std::string first = FirstLine();
     if (!first.empty()) Fail("the reader reported: " + first);
   }
@@ -133,6 +143,7 @@ class CapturedErrors {
   }
 
   std::FILE* file_ = nullptr;
+  int stdout_ = -1;
   std::thread watcher_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -319,8 +330,11 @@ struct Reader {
     out.reserve(header->length);
     uint32_t pageRow = header->pageRow;
     const uint64_t pages = facts.size / facts.pageSize;
-    for (uint64_t hops = 0; out.size() < header->length; ++hops) {
-      if (hops > pages || pageRow == 0) Fail("a long value of table " + nux::ToUtf8(table) + " is damaged");
+    std::set<uint32_t> visited;  // a row met twice is a chain in a circle
+    while (out.size() < header->length) {
+      if (pageRow == 0 || !visited.insert(pageRow).second) {
+        Fail("a long value of table " + nux::ToUtf8(table) + " is damaged");
+      }
       void* buf = nullptr;
       int off = 0;
       size_t len = 0;
