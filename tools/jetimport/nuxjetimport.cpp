@@ -300,7 +300,11 @@ Table ReadDefinition(MdbCatalogEntry* entry, bool jet3, CapturedErrors& errors) 
 
 // ---- rows ----------------------------------------------------------------------------------
 
-using Value = std::variant<std::monostate, int64_t, double, std::u16string, std::string>;
+// A value as it is written: NULL, a whole number, a real, a text (UTF-8), bytes.
+struct Bytes {
+  std::string data;
+};
+using Value = std::variant<std::monostate, int64_t, double, std::string, Bytes>;
 using Row = std::vector<Value>;
 
 struct Reader {
@@ -358,15 +362,19 @@ struct Reader {
     return out;
   }
 
-  std::u16string Text(const unsigned char* p, size_t n, const std::u16string& table, const std::u16string& column) {
-    if (!jet3) return nux::jetimport::DecodeUnicodeText(p, n);
+  std::string Text(const unsigned char* p, size_t n, const std::u16string& table, const std::u16string& column) {
+    std::string text;
+    if (!jet3) {
+      nux::jetimport::DecodeUnicodeTextUtf8(p, n, text);
+      return text;
+    }
     bool ok = true;
-    std::u16string text = nux::jetimport::DecodeCodePageText(p, n, codePage, ok);
+    const std::u16string wide = nux::jetimport::DecodeCodePageText(p, n, codePage, ok);
     if (!ok) {
       Fail("the text of " + nux::ToUtf8(table) + "." + nux::ToUtf8(column) + " is not in the file's code page " +
            std::to_string(codePage));
     }
-    return text;
+    return nux::ToUtf8(wide);
   }
 
   Value Decode(const Table& t, const Column& c, const MdbField& field) {
@@ -412,9 +420,9 @@ struct Reader {
         const std::string bytes = n ? LongValue(p, n, t.name) : std::string();
         return Text(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), t.name, c.name);
       }
-      case MDB_BINARY: return std::string(reinterpret_cast<const char*>(p), n);
-      case MDB_OLE: return n ? LongValue(p, n, t.name) : std::string();
-      case MDB_REPID: fixed(16); return nux::jetimport::GuidText(p);
+      case MDB_BINARY: return Bytes{std::string(reinterpret_cast<const char*>(p), n)};
+      case MDB_OLE: return Bytes{n ? LongValue(p, n, t.name) : std::string()};
+      case MDB_REPID: fixed(16); return nux::ToUtf8(nux::jetimport::GuidText(p));
       case MDB_NUMERIC: {
         // The library's two fields are the other way round: what it names the precision is the
         // column's scale (a Decimal(18, 0) reads as precision 0, scale 18).
@@ -475,31 +483,34 @@ struct Reader {
     }
   }
 
-  // Every row of the table, in the order of its pages.
-  std::vector<Row> Rows(const Table& t, CapturedErrors& errors) {
-    std::vector<Row> rows;
+  // Every row of the table in the order of its pages, handed to `take` (the row is reused);
+  // `columns` are the ones decoded (the others stay NULL), all when empty.
+  template <typename F>
+  void Rows(const Table& t, CapturedErrors& errors, const std::vector<size_t>& columns, F&& take) {
     MdbTableDef* table = t.jet;
     static MdbField fields[MDB_MAX_COLS];
     const std::string name = nux::ToUtf8(t.name);
+    uint64_t count = 0;
+    Row row(t.columns.size());
     EachRow(table, name, errors, [&](int start, size_t len) {
-      if (rows.size() >= table->num_rows) {
+      if (count >= table->num_rows) {
         Fail("table " + name + " holds more rows than its definition's " + std::to_string(table->num_rows));
       }
-      std::memset(fields, 0, sizeof fields);
+      ++count;
       const int n = mdb_crack_row(table, start, len, fields);
-      errors.Check();
       // The count is the row's own (deleted columns included); the fields are the table's.
       if (n <= 0) Fail("a row of table " + name + " is damaged");
-      Row row;
-      row.reserve(t.columns.size());
-      for (size_t i = 0; i < t.columns.size(); ++i) row.push_back(Decode(t, t.columns[i], fields[i]));
-      rows.push_back(std::move(row));
+      if (columns.empty()) {
+        for (size_t i = 0; i < t.columns.size(); ++i) row[i] = Decode(t, t.columns[i], fields[i]);
+      } else {
+        for (size_t i : columns) row[i] = Decode(t, t.columns[i], fields[i]);
+      }
+      take(row);
     });
-    if (rows.size() != table->num_rows) {
-      Fail("table " + name + " holds " + std::to_string(rows.size()) + " rows where its definition says " +
+    if (count != table->num_rows) {
+      Fail("table " + name + " holds " + std::to_string(count) + " rows where its definition says " +
            std::to_string(table->num_rows) + " (the file is damaged or cut short)");
     }
-    return rows;
   }
 };
 
@@ -532,23 +543,46 @@ int CompareValues(const Value& a, const Value& b) {
       const double x = std::get<2>(a), y = std::get<2>(b);
       return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case 3: return nux::Collate(std::get<3>(a), std::get<3>(b));
-    default: return std::get<4>(a).compare(std::get<4>(b));
+    case 3: return nux::CollateUtf8(std::get<3>(a), std::get<3>(b));
+    default: return std::get<4>(a).data.compare(std::get<4>(b).data);
   }
 }
 
-void SortByPrimaryKey(const Table& t, std::vector<Row>& rows) {
+// The primary index whose order the rows must be written in, when it is not the table's row
+// id (an auto-increment key orders the rows by itself).
+const Index* KeyToOrderBy(const Table& t) {
   for (const Index& index : t.indexes) {
     if (!index.primary) continue;
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-      for (auto& [column, descending] : index.keys) {
-        const int c = CompareValues(a[column], b[column]);
-        if (c != 0) return descending ? c > 0 : c < 0;
-      }
-      return false;
-    });
-    return;
+    if (index.keys.size() == 1 && t.columns[index.keys[0].first].autoIncrement) return nullptr;
+    return &index;
   }
+  return nullptr;
+}
+
+// The row id of each row (in the order of the pages) that puts the rows in the order of the
+// key; empty when they are in that order already. Only the key's columns are read.
+std::vector<int64_t> RowIdsInKeyOrder(Reader& reader, const Table& t, const Index& key, CapturedErrors& errors) {
+  std::vector<size_t> columns;
+  for (auto& k : key.keys) columns.push_back(k.first);
+  std::vector<std::pair<std::vector<Value>, size_t>> keys;
+  reader.Rows(t, errors, columns, [&](const Row& row) {
+    std::vector<Value> values;
+    for (size_t c : columns) values.push_back(row[c]);
+    keys.push_back({std::move(values), keys.size()});
+  });
+  auto before = [&](const std::pair<std::vector<Value>, size_t>& a, const std::pair<std::vector<Value>, size_t>& b) {
+    for (size_t i = 0; i < key.keys.size(); ++i) {
+      const int c = CompareValues(a.first[i], b.first[i]);
+      if (c != 0) return key.keys[i].second ? c > 0 : c < 0;
+    }
+    return false;
+  };
+  // Rows are mostly stored in the order of their key already.
+  if (std::is_sorted(keys.begin(), keys.end(), before)) return {};
+  std::stable_sort(keys.begin(), keys.end(), before);
+  std::vector<int64_t> rowIds(keys.size());
+  for (size_t rank = 0; rank < keys.size(); ++rank) rowIds[keys[rank].second] = int64_t(rank) + 1;
+  return rowIds;
 }
 
 // ---- the new database ----------------------------------------------------------------------
@@ -607,7 +641,7 @@ std::string QuoteName(const std::u16string& name) {
 class Writer {
  public:
   explicit Writer(const std::string& dest) {
-    if (sqlite3_open_v2(dest.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) Fail("cannot open " + dest);
+    if (sqlite3_open_v2(dest.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) Fail("cannot open " + dest);
     sqlite3_create_collation_v2(db_, nux::dao::kTextCollation, SQLITE_UTF8, nullptr, &Collation, nullptr);
     // DEST is new and only ours: a failure removes it, so no journal is kept; the caller
     // renames it into place once this program ends well, after the file is synced.
@@ -616,49 +650,58 @@ class Writer {
     Exec("PRAGMA cache_size = -65536");
     Exec("BEGIN");
   }
-  ~Writer() { sqlite3_close_v2(db_); }
+  ~Writer() {
+    End();
+    sqlite3_close_v2(db_);
+  }
 
-  void Insert(const Table& t, const std::vector<Row>& rows) {
-    std::string columns, marks;
+  // Prepares the insert of the table's rows, with their row ids given when `withRowIds`.
+  void Begin(const Table& t, bool withRowIds) {
+    End();
+    table_ = nux::ToUtf8(t.name);
+    std::string columns = withRowIds ? "rowid" : "", marks = withRowIds ? "?" : "";
     for (const Column& c : t.columns) {
       columns += (columns.empty() ? "" : ", ") + QuoteName(c.name);
       marks += marks.empty() ? "?" : ", ?";
     }
-    sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db_, ("INSERT INTO " + QuoteName(t.name) + " (" + columns + ") VALUES (" + marks + ")").c_str(),
-                           -1, &s, nullptr) != SQLITE_OK) {
-      Fail("cannot write table " + nux::ToUtf8(t.name) + ": " + sqlite3_errmsg(db_));
+                           -1, &insert_, nullptr) != SQLITE_OK) {
+      Fail("cannot write table " + table_ + ": " + sqlite3_errmsg(db_));
     }
+  }
+
+  void Insert(const Row& row, int64_t rowId) {
     static const char kEmpty = 0;
-    for (const Row& row : rows) {
-      for (size_t i = 0; i < row.size(); ++i) {
-        const int at = int(i) + 1;
-        const Value& v = row[i];
-        if (auto n = std::get_if<int64_t>(&v)) {
-          sqlite3_bind_int64(s, at, *n);
-        } else if (auto d = std::get_if<double>(&v)) {
-          sqlite3_bind_double(s, at, *d);
-        } else if (auto text = std::get_if<std::u16string>(&v)) {
-          // Never a null pointer: the empty text stays a text, not NULL.
-          sqlite3_bind_text16(s, at, text->empty() ? u"" : text->data(), int(text->size() * 2), SQLITE_STATIC);
-        } else if (auto bytes = std::get_if<std::string>(&v)) {
-          sqlite3_bind_blob(s, at, bytes->empty() ? &kEmpty : bytes->data(), int(bytes->size()), SQLITE_STATIC);
-        } else {
-          sqlite3_bind_null(s, at);
-        }
+    int at = 1;
+    if (rowId) sqlite3_bind_int64(insert_, at++, rowId);
+    for (const Value& v : row) {
+      if (auto n = std::get_if<int64_t>(&v)) {
+        sqlite3_bind_int64(insert_, at, *n);
+      } else if (auto d = std::get_if<double>(&v)) {
+        sqlite3_bind_double(insert_, at, *d);
+      } else if (auto text = std::get_if<std::string>(&v)) {
+        // Never a null pointer: the empty text stays a text, not NULL.
+        sqlite3_bind_text(insert_, at, text->empty() ? &kEmpty : text->data(), int(text->size()), SQLITE_STATIC);
+      } else if (auto bytes = std::get_if<Bytes>(&v)) {
+        sqlite3_bind_blob(insert_, at, bytes->data.empty() ? &kEmpty : bytes->data.data(), int(bytes->data.size()),
+                          SQLITE_STATIC);
+      } else {
+        sqlite3_bind_null(insert_, at);
       }
-      const int rc = sqlite3_step(s);
-      if (rc != SQLITE_DONE) {
-        const std::string why = sqlite3_errmsg(db_);
-        sqlite3_finalize(s);
-        Fail("cannot write a row of table " + nux::ToUtf8(t.name) + ": " + why);
-      }
-      sqlite3_reset(s);
+      ++at;
     }
-    sqlite3_finalize(s);
+    const int rc = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    if (rc != SQLITE_DONE) Fail("cannot write a row of table " + table_ + ": " + sqlite3_errmsg(db_));
+  }
+
+  void End() {
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
   }
 
   void Finish() {
+    End();
     Exec("COMMIT");
     if (sqlite3_close(db_) != SQLITE_OK) Fail("cannot finish the new database");
     db_ = nullptr;
@@ -673,6 +716,8 @@ class Writer {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(std::string("cannot write: ") + sqlite3_errmsg(db_));
   }
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  std::string table_;
 };
 
 void SyncFile(const std::string& path) {
@@ -728,9 +773,16 @@ void Import(const char* source, const std::string& dest) {
   CreateSchema(dest, tables);
   Writer writer(dest);
   for (const Table& t : tables) {
-    std::vector<Row> rows = reader.Rows(t, errors);
-    SortByPrimaryKey(t, rows);
-    writer.Insert(t, rows);
+    // The rows are written as they are read, in the order of the primary key: an auto-increment
+    // key is the row id itself, another key gives each row its row id by its rank.
+    const Index* key = KeyToOrderBy(t);
+    const std::vector<int64_t> rowIds = key ? RowIdsInKeyOrder(reader, t, *key, errors) : std::vector<int64_t>();
+    writer.Begin(t, !rowIds.empty());
+    size_t i = 0;
+    reader.Rows(t, errors, {}, [&](const Row& row) {
+      writer.Insert(row, rowIds.empty() ? 0 : rowIds[i]);
+      ++i;
+    });
   }
   errors.Check();
   writer.Finish();
