@@ -14,7 +14,17 @@ namespace nux::jetimport {
 namespace {
 
 void AppendUtf16(std::u16string& out, const unsigned char* p, size_t n) {
-  for (size_t i = 0; i + 1 < n; i += 2) out.push_back(char16_t(p[i] | (p[i + 1] << 8)));
+  const size_t at = out.size();
+  out.resize(at + n / 2);
+  char16_t* o = out.data() + at;
+  for (size_t i = 0; i + 1 < n; i += 2) *o++ = char16_t(p[i] | (p[i + 1] << 8));
+}
+
+void AppendLatin1(std::u16string& out, const unsigned char* p, size_t n) {
+  const size_t at = out.size();
+  out.resize(at + n);
+  char16_t* o = out.data() + at;
+  for (size_t i = 0; i < n; ++i) o[i] = char16_t(p[i]);
 }
 
 uint32_t Le32(const unsigned char* p) {
@@ -33,7 +43,7 @@ std::u16string DecodeUnicodeText(const unsigned char* p, size_t n) {
     for (size_t i = 2; i <= n; ++i) {
       if (i < n && p[i] != 0x00) continue;
       if (compressed) {
-        for (size_t k = start; k < i; ++k) out.push_back(char16_t(p[k]));
+        AppendLatin1(out, p + start, i - start);
       } else {
         AppendUtf16(out, p + start, i - start);
       }
@@ -42,9 +52,86 @@ std::u16string DecodeUnicodeText(const unsigned char* p, size_t n) {
     }
     return out;
   }
-  out.reserve(n / 2);
   AppendUtf16(out, p, n);
   return out;
+}
+
+namespace {
+
+// The writers below write through a pointer into room made beforehand: at most two bytes a
+// Latin-1 character, three a UTF-16 unit (four a surrogate pair).
+char* PutUtf8(char* o, char32_t c) {
+  if (c < 0x80) {
+    *o++ = char(c);
+  } else if (c < 0x800) {
+    *o++ = char(0xC0 | (c >> 6));
+    *o++ = char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *o++ = char(0xE0 | (c >> 12));
+    *o++ = char(0x80 | ((c >> 6) & 0x3F));
+    *o++ = char(0x80 | (c & 0x3F));
+  } else {
+    *o++ = char(0xF0 | (c >> 18));
+    *o++ = char(0x80 | ((c >> 12) & 0x3F));
+    *o++ = char(0x80 | ((c >> 6) & 0x3F));
+    *o++ = char(0x80 | (c & 0x3F));
+  }
+  return o;
+}
+
+char* Latin1ToUtf8(const unsigned char* p, size_t n, char* o) {
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] < 0x80) {
+      *o++ = char(p[i]);
+    } else {
+      *o++ = char(0xC0 | (p[i] >> 6));
+      *o++ = char(0x80 | (p[i] & 0x3F));
+    }
+  }
+  return o;
+}
+
+char* Utf16ToUtf8(const unsigned char* p, size_t n, char* o) {
+  const size_t units = n / 2;
+  for (size_t i = 0; i < units; ++i) {
+    char32_t c = char32_t(p[2 * i] | (p[2 * i + 1] << 8));
+    if (c < 0x80) {
+      *o++ = char(c);
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units) {
+      const char32_t low = char32_t(p[2 * i + 2] | (p[2 * i + 3] << 8));
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+    o = PutUtf8(o, c);
+  }
+  return o;
+}
+
+}  // namespace
+
+void DecodeUnicodeTextUtf8(const unsigned char* p, size_t n, std::string& out) {
+  const size_t at = out.size();
+  out.resize(at + 2 * n);
+  char* const begin = out.data() + at;
+  char* o = begin;
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    bool compressed = true;
+    size_t start = 2;
+    for (size_t i = 2; i <= n; ++i) {
+      if (i < n && p[i] != 0x00) continue;
+      o = compressed ? Latin1ToUtf8(p + start, i - start, o) : Utf16ToUtf8(p + start, i - start, o);
+      compressed = !compressed;
+      start = i + 1;
+    }
+  } else {
+    o = Utf16ToUtf8(p, n, o);
+  }
+  out.resize(at + size_t(o - begin));
 }
 
 std::u16string DecodeCodePageText(const unsigned char* p, size_t n, unsigned codePage, bool& ok) {

@@ -13,6 +13,8 @@ namespace nux::jetimport {
 // Jet 4 (and later) text: UTF-16LE, or "compressed" when it begins FF FE (then a 0x00 byte
 // switches between one byte a character and two).
 std::u16string DecodeUnicodeText(const unsigned char* p, size_t n);
+// The same text as UTF-8 (a lone surrogate becomes U+FFFD), appended to `out`.
+void DecodeUnicodeTextUtf8(const unsigned char* p, size_t n, std::string& out);
 
 // Jet 3 text in the file's code page (0 taken as Windows-1252). Empty when the code page is
 // unknown to the system; `ok` says so.

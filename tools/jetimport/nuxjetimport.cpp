@@ -16,11 +16,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -29,6 +35,7 @@
 #include "dao/dao.h"
 #include "dao/jetimport.h"
 #include "dao/jetsql.h"
+#include "fs/path.h"
 #include "jetvalues.h"
 
 // The library's header declares C functions around glib; it is included last so that its
@@ -48,30 +55,55 @@ struct Failure {
 // ---- the watchdog and the library's error output ------------------------------------------
 
 int g_stderr = 2;                 // this program's own error output while the library's is captured
-char g_dest[4096];                // DEST, removed when the watchdog fires
+char g_dest[4096];                // DEST, removed when the program is stopped from outside its work
 volatile sig_atomic_t g_destMade = 0;
+std::atomic<bool> g_ending{false};  // the first to set it writes the one line and ends the program
 
-void OnWatchdog(int) {
-  static const char text[] = "reading the file took too long (the file is damaged)\n";
-  ssize_t ignored = ::write(g_stderr, text, sizeof text - 1);
+[[noreturn]] void EndNow(const char* text, size_t length) {
+  if (g_ending.exchange(true)) {
+    for (;;) ::pause();  // another thread is ending the program
+  }
+  ssize_t ignored = ::write(g_stderr, text, length);
   (void)ignored;
   if (g_destMade) ::unlink(g_dest);
   _exit(nux::dao::kJetImportFailed);
 }
 
-// Sends the library's output on standard error into a temporary file, so that whatever it says
-// is a failure with its first line as the reason.
+void OnWatchdog(int) {
+  static const char text[] = "reading the file took too long (the file is damaged)\n";
+  EndNow(text, sizeof text - 1);
+}
+
+// Sends the library's output on standard error (and standard output) into a temporary file, so that whatever it says
+// is a failure with its first line as the reason. The library says most where a damaged file
+// makes it loop (a warning for every turn), so a watcher ends the program as soon as it has
+// spoken and the work has not stopped by itself soon after.
 class CapturedErrors {
  public:
   CapturedErrors() {
     file_ = std::tmpfile();
     if (!file_) Fail("no temporary file for the reader's messages");
     std::fflush(stderr);
+    std::fflush(stdout);
     g_stderr = ::dup(2);
+    stdout_ = ::dup(1);
     ::dup2(fileno(file_), 2);
+    ::dup2(fileno(file_), 1);  // the library dumps pages on standard output where it is lost
+    watcher_ = std::thread([this] { Watch(); });
   }
   ~CapturedErrors() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    watcher_.join();
     std::fflush(stderr);
+    std::fflush(stdout);
+    if (stdout_ >= 0) {
+      ::dup2(stdout_, 1);
+      ::close(stdout_);
+    }
     if (g_stderr != 2) {
       ::dup2(g_stderr, 2);
       ::close(g_stderr);
@@ -82,20 +114,40 @@ class CapturedErrors {
   // Fails with the library's first line when it has said anything.
   void Check() {
     std::fflush(stderr);
-    const long size = std::ftell(file_);
-    if (size <= 0) return;
-    std::rewind(file_);
-    char line[512] = {};
-    std::string first;
-    while (first.empty() && std::fgets(line, sizeof line, file_)) {
-      first = line;
-      while (!first.empty() && (first.back() == '\n' || first.back() == '\r' || first.back() == ' ')) first.pop_back();
-    }
-    Fail("the reader reported: " + first);
+    std::fflush(stdout);
+    const std::string first = FirstLine();
+    if (!first.empty()) Fail("the reader reported: " + first);
   }
 
  private:
+  std::string FirstLine() {
+    struct stat info;
+    if (::fstat(fileno(file_), &info) != 0 || info.st_size == 0) return {};
+    char text[512] = {};
+    const ssize_t got = ::pread(fileno(file_), text, sizeof text - 1, 0);
+    std::string line(text, got > 0 ? size_t(got) : 0);
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line.empty() ? "(an empty line)" : line;
+  }
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    int spoken = 0;  // turns since the library spoke
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(25), [this] { return done_; })) {
+      struct stat info;
+      if (::fstat(fileno(file_), &info) != 0 || info.st_size == 0) continue;
+      if (++spoken < 8) continue;
+      const std::string text = "the reader reported: " + FirstLine() + "\n";
+      EndNow(text.data(), text.size());
+    }
+  }
+
   std::FILE* file_ = nullptr;
+  int stdout_ = -1;
+  std::thread watcher_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
 };
 
 // ---- the file's header ---------------------------------------------------------------------
@@ -248,7 +300,11 @@ Table ReadDefinition(MdbCatalogEntry* entry, bool jet3, CapturedErrors& errors) 
 
 // ---- rows ----------------------------------------------------------------------------------
 
-using Value = std::variant<std::monostate, int64_t, double, std::u16string, std::string>;
+// A value as it is written: NULL, a whole number, a real, a text (UTF-8), bytes.
+struct Bytes {
+  std::string data;
+};
+using Value = std::variant<std::monostate, int64_t, double, std::string, Bytes>;
 using Row = std::vector<Value>;
 
 struct Reader {
@@ -278,8 +334,11 @@ struct Reader {
     out.reserve(header->length);
     uint32_t pageRow = header->pageRow;
     const uint64_t pages = facts.size / facts.pageSize;
-    for (uint64_t hops = 0; out.size() < header->length; ++hops) {
-      if (hops > pages || pageRow == 0) Fail("a long value of table " + nux::ToUtf8(table) + " is damaged");
+    std::set<uint32_t> visited;  // a row met twice is a chain in a circle
+    while (out.size() < header->length) {
+      if (pageRow == 0 || !visited.insert(pageRow).second) {
+        Fail("a long value of table " + nux::ToUtf8(table) + " is damaged");
+      }
       void* buf = nullptr;
       int off = 0;
       size_t len = 0;
@@ -303,15 +362,19 @@ struct Reader {
     return out;
   }
 
-  std::u16string Text(const unsigned char* p, size_t n, const std::u16string& table, const std::u16string& column) {
-    if (!jet3) return nux::jetimport::DecodeUnicodeText(p, n);
+  std::string Text(const unsigned char* p, size_t n, const std::u16string& table, const std::u16string& column) {
+    std::string text;
+    if (!jet3) {
+      nux::jetimport::DecodeUnicodeTextUtf8(p, n, text);
+      return text;
+    }
     bool ok = true;
-    std::u16string text = nux::jetimport::DecodeCodePageText(p, n, codePage, ok);
+    const std::u16string wide = nux::jetimport::DecodeCodePageText(p, n, codePage, ok);
     if (!ok) {
       Fail("the text of " + nux::ToUtf8(table) + "." + nux::ToUtf8(column) + " is not in the file's code page " +
            std::to_string(codePage));
     }
-    return text;
+    return nux::ToUtf8(wide);
   }
 
   Value Decode(const Table& t, const Column& c, const MdbField& field) {
@@ -357,9 +420,9 @@ struct Reader {
         const std::string bytes = n ? LongValue(p, n, t.name) : std::string();
         return Text(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), t.name, c.name);
       }
-      case MDB_BINARY: return std::string(reinterpret_cast<const char*>(p), n);
-      case MDB_OLE: return n ? LongValue(p, n, t.name) : std::string();
-      case MDB_REPID: fixed(16); return nux::jetimport::GuidText(p);
+      case MDB_BINARY: return Bytes{std::string(reinterpret_cast<const char*>(p), n)};
+      case MDB_OLE: return Bytes{n ? LongValue(p, n, t.name) : std::string()};
+      case MDB_REPID: fixed(16); return nux::ToUtf8(nux::jetimport::GuidText(p));
       case MDB_NUMERIC: {
         // The library's two fields are the other way round: what it names the precision is the
         // column's scale (a Decimal(18, 0) reads as precision 0, scale 18).
@@ -372,45 +435,82 @@ struct Reader {
     }
   }
 
-  // Every row of the table, in the order of its pages.
-  std::vector<Row> Rows(const Table& t, CapturedErrors& errors) {
-    std::vector<Row> rows;
-    MdbTableDef* table = t.jet;
+  // Calls `row` with the start and length of every live row of the table, in the order of its
+  // pages, the page being in the library's page buffer.
+  template <typename F>
+  void EachRow(MdbTableDef* table, const std::string& name, CapturedErrors& errors, F&& row) {
     mdb_rewind_table(table);
-    static MdbField fields[MDB_MAX_COLS];
     const uint64_t pages = facts.size / facts.pageSize;
     uint64_t pagesRead = 0;
     while (mdb_read_next_dpg(table) > 0) {
-      if (++pagesRead > pages) Fail("the pages of table " + nux::ToUtf8(t.name) + " run in a circle");
+      if (++pagesRead > pages) Fail("the pages of table " + name + " run in a circle");
       const int count = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
-      if (count < 0 || size_t(count) * 2 > facts.pageSize) Fail("a page of table " + nux::ToUtf8(t.name) + " is damaged");
+      if (count < 0 || size_t(count) * 2 > facts.pageSize) Fail("a page of table " + name + " is damaged");
       for (int r = 0; r < count; ++r) {
         int start = 0;
         size_t len = 0;
-        if (mdb_find_row(mdb, r, &start, &len) != 0) Fail("a row of table " + nux::ToUtf8(t.name) + " lies outside its page");
+        if (mdb_find_row(mdb, r, &start, &len) != 0) Fail("a row of table " + name + " lies outside its page");
         if (start & 0x4000) continue;  // deleted, or a pointer to the row's new place
         if (len == 0) continue;
-        if (rows.size() >= table->num_rows) {
-          Fail("table " + nux::ToUtf8(t.name) + " holds more rows than its definition's " + std::to_string(table->num_rows));
-        }
-        std::memset(fields, 0, sizeof fields);
-        const int n = mdb_crack_row(table, start & 0x1FFF, len, fields);
-        errors.Check();
-        // The count is the row's own (deleted columns included); the fields are the table's.
-        if (n <= 0) Fail("a row of table " + nux::ToUtf8(t.name) + " is damaged");
-        Row row;
-        row.reserve(t.columns.size());
-        for (size_t i = 0; i < t.columns.size(); ++i) row.push_back(Decode(t, t.columns[i], fields[i]));
-        rows.push_back(std::move(row));
+        row(start & 0x1FFF, len);
       }
       errors.Check();
     }
     errors.Check();
-    if (rows.size() != table->num_rows) {
-      Fail("table " + nux::ToUtf8(t.name) + " holds " + std::to_string(rows.size()) + " rows where its definition says " +
+  }
+
+  // The file's list of objects holds as many rows as its definition says: a file cut short
+  // loses tables from the list without any other sign.
+  void CheckCatalog(CapturedErrors& errors) {
+    MdbCatalogEntry* objects = nullptr;
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+      MdbCatalogEntry* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+      if (g_ascii_strcasecmp(entry->object_name, "MSysObjects") == 0) objects = entry;
+    }
+    if (!objects) Fail("the file's list of tables is damaged or cut short");
+    MdbTableDef* table = mdb_read_table(objects);
+    errors.Check();
+    if (!table) Fail("the file's list of tables is damaged or cut short");
+    struct Free {
+      MdbTableDef* t;
+      ~Free() { mdb_free_tabledef(t); }
+    } free{table};
+    uint64_t rows = 0;
+    EachRow(table, "MSysObjects", errors, [&](int, size_t) { ++rows; });
+    if (rows != table->num_rows) {
+      Fail("the file's list of tables holds " + std::to_string(rows) + " rows where its definition says " +
            std::to_string(table->num_rows) + " (the file is damaged or cut short)");
     }
-    return rows;
+  }
+
+  // Every row of the table in the order of its pages, handed to `take` (the row is reused);
+  // `columns` are the ones decoded (the others stay NULL), all when empty.
+  template <typename F>
+  void Rows(const Table& t, CapturedErrors& errors, const std::vector<size_t>& columns, F&& take) {
+    MdbTableDef* table = t.jet;
+    static MdbField fields[MDB_MAX_COLS];
+    const std::string name = nux::ToUtf8(t.name);
+    uint64_t count = 0;
+    Row row(t.columns.size());
+    EachRow(table, name, errors, [&](int start, size_t len) {
+      if (count >= table->num_rows) {
+        Fail("table " + name + " holds more rows than its definition's " + std::to_string(table->num_rows));
+      }
+      ++count;
+      const int n = mdb_crack_row(table, start, len, fields);
+      // The count is the row's own (deleted columns included); the fields are the table's.
+      if (n <= 0) Fail("a row of table " + name + " is damaged");
+      if (columns.empty()) {
+        for (size_t i = 0; i < t.columns.size(); ++i) row[i] = Decode(t, t.columns[i], fields[i]);
+      } else {
+        for (size_t i : columns) row[i] = Decode(t, t.columns[i], fields[i]);
+      }
+      take(row);
+    });
+    if (count != table->num_rows) {
+      Fail("table " + name + " holds " + std::to_string(count) + " rows where its definition says " +
+           std::to_string(table->num_rows) + " (the file is damaged or cut short)");
+    }
   }
 };
 
@@ -443,38 +543,55 @@ int CompareValues(const Value& a, const Value& b) {
       const double x = std::get<2>(a), y = std::get<2>(b);
       return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case 3: return nux::Collate(std::get<3>(a), std::get<3>(b));
-    default: return std::get<4>(a).compare(std::get<4>(b));
+    case 3: return nux::CollateUtf8(std::get<3>(a), std::get<3>(b));
+    default: return std::get<4>(a).data.compare(std::get<4>(b).data);
   }
 }
 
-void SortByPrimaryKey(const Table& t, std::vector<Row>& rows) {
+// The primary index whose order the rows must be written in, when it is not the table's row
+// id (an auto-increment key orders the rows by itself).
+const Index* KeyToOrderBy(const Table& t) {
   for (const Index& index : t.indexes) {
     if (!index.primary) continue;
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-      for (auto& [column, descending] : index.keys) {
-        const int c = CompareValues(a[column], b[column]);
-        if (c != 0) return descending ? c > 0 : c < 0;
-      }
-      return false;
-    });
-    return;
+    if (index.keys.size() == 1 && t.columns[index.keys[0].first].autoIncrement) return nullptr;
+    return &index;
   }
+  return nullptr;
+}
+
+// The row id of each row (in the order of the pages) that puts the rows in the order of the
+// key; empty when they are in that order already. Only the key's columns are read.
+std::vector<int64_t> RowIdsInKeyOrder(Reader& reader, const Table& t, const Index& key, CapturedErrors& errors) {
+  std::vector<size_t> columns;
+  for (auto& k : key.keys) columns.push_back(k.first);
+  std::vector<std::pair<std::vector<Value>, size_t>> keys;
+  reader.Rows(t, errors, columns, [&](const Row& row) {
+    std::vector<Value> values;
+    for (size_t c : columns) values.push_back(row[c]);
+    keys.push_back({std::move(values), keys.size()});
+  });
+  auto before = [&](const std::pair<std::vector<Value>, size_t>& a, const std::pair<std::vector<Value>, size_t>& b) {
+    for (size_t i = 0; i < key.keys.size(); ++i) {
+      const int c = CompareValues(a.first[i], b.first[i]);
+      if (c != 0) return key.keys[i].second ? c > 0 : c < 0;
+    }
+    return false;
+  };
+  // Rows are mostly stored in the order of their key already.
+  if (std::is_sorted(keys.begin(), keys.end(), before)) return {};
+  std::stable_sort(keys.begin(), keys.end(), before);
+  std::vector<int64_t> rowIds(keys.size());
+  for (size_t rank = 0; rank < keys.size(); ++rank) rowIds[keys[rank].second] = int64_t(rank) + 1;
+  return rowIds;
 }
 
 // ---- the new database ----------------------------------------------------------------------
-
-std::u16string WindowsPath(const std::string& linuxPath) {
-  std::u16string out = u"Z:";
-  for (char16_t c : nux::FromUtf8(linuxPath)) out.push_back(c == u'/' ? u'\\' : c);
-  return out;
-}
 
 // Makes DEST with every table and index, through the layer itself.
 void CreateSchema(const std::string& dest, const std::vector<Table>& tables) {
   CDaoDatabase db;
   try {
-    db.Create(WindowsPath(dest).c_str());
+    db.Create(nux::fs::ToWindowsPath(dest).c_str());
     g_destMade = 1;
     for (const Table& t : tables) {
       CDaoTableDef def(&db);
@@ -524,7 +641,7 @@ std::string QuoteName(const std::u16string& name) {
 class Writer {
  public:
   explicit Writer(const std::string& dest) {
-    if (sqlite3_open_v2(dest.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) Fail("cannot open " + dest);
+    if (sqlite3_open_v2(dest.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) Fail("cannot open " + dest);
     sqlite3_create_collation_v2(db_, nux::dao::kTextCollation, SQLITE_UTF8, nullptr, &Collation, nullptr);
     // DEST is new and only ours: a failure removes it, so no journal is kept; the caller
     // renames it into place once this program ends well, after the file is synced.
@@ -533,49 +650,58 @@ class Writer {
     Exec("PRAGMA cache_size = -65536");
     Exec("BEGIN");
   }
-  ~Writer() { sqlite3_close_v2(db_); }
+  ~Writer() {
+    End();
+    sqlite3_close_v2(db_);
+  }
 
-  void Insert(const Table& t, const std::vector<Row>& rows) {
-    std::string columns, marks;
+  // Prepares the insert of the table's rows, with their row ids given when `withRowIds`.
+  void Begin(const Table& t, bool withRowIds) {
+    End();
+    table_ = nux::ToUtf8(t.name);
+    std::string columns = withRowIds ? "rowid" : "", marks = withRowIds ? "?" : "";
     for (const Column& c : t.columns) {
       columns += (columns.empty() ? "" : ", ") + QuoteName(c.name);
       marks += marks.empty() ? "?" : ", ?";
     }
-    sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db_, ("INSERT INTO " + QuoteName(t.name) + " (" + columns + ") VALUES (" + marks + ")").c_str(),
-                           -1, &s, nullptr) != SQLITE_OK) {
-      Fail("cannot write table " + nux::ToUtf8(t.name) + ": " + sqlite3_errmsg(db_));
+                           -1, &insert_, nullptr) != SQLITE_OK) {
+      Fail("cannot write table " + table_ + ": " + sqlite3_errmsg(db_));
     }
+  }
+
+  void Insert(const Row& row, int64_t rowId) {
     static const char kEmpty = 0;
-    for (const Row& row : rows) {
-      for (size_t i = 0; i < row.size(); ++i) {
-        const int at = int(i) + 1;
-        const Value& v = row[i];
-        if (auto n = std::get_if<int64_t>(&v)) {
-          sqlite3_bind_int64(s, at, *n);
-        } else if (auto d = std::get_if<double>(&v)) {
-          sqlite3_bind_double(s, at, *d);
-        } else if (auto text = std::get_if<std::u16string>(&v)) {
-          // Never a null pointer: the empty text stays a text, not NULL.
-          sqlite3_bind_text16(s, at, text->empty() ? u"" : text->data(), int(text->size() * 2), SQLITE_STATIC);
-        } else if (auto bytes = std::get_if<std::string>(&v)) {
-          sqlite3_bind_blob(s, at, bytes->empty() ? &kEmpty : bytes->data(), int(bytes->size()), SQLITE_STATIC);
-        } else {
-          sqlite3_bind_null(s, at);
-        }
+    int at = 1;
+    if (rowId) sqlite3_bind_int64(insert_, at++, rowId);
+    for (const Value& v : row) {
+      if (auto n = std::get_if<int64_t>(&v)) {
+        sqlite3_bind_int64(insert_, at, *n);
+      } else if (auto d = std::get_if<double>(&v)) {
+        sqlite3_bind_double(insert_, at, *d);
+      } else if (auto text = std::get_if<std::string>(&v)) {
+        // Never a null pointer: the empty text stays a text, not NULL.
+        sqlite3_bind_text(insert_, at, text->empty() ? &kEmpty : text->data(), int(text->size()), SQLITE_STATIC);
+      } else if (auto bytes = std::get_if<Bytes>(&v)) {
+        sqlite3_bind_blob(insert_, at, bytes->data.empty() ? &kEmpty : bytes->data.data(), int(bytes->data.size()),
+                          SQLITE_STATIC);
+      } else {
+        sqlite3_bind_null(insert_, at);
       }
-      const int rc = sqlite3_step(s);
-      if (rc != SQLITE_DONE) {
-        const std::string why = sqlite3_errmsg(db_);
-        sqlite3_finalize(s);
-        Fail("cannot write a row of table " + nux::ToUtf8(t.name) + ": " + why);
-      }
-      sqlite3_reset(s);
+      ++at;
     }
-    sqlite3_finalize(s);
+    const int rc = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    if (rc != SQLITE_DONE) Fail("cannot write a row of table " + table_ + ": " + sqlite3_errmsg(db_));
+  }
+
+  void End() {
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
   }
 
   void Finish() {
+    End();
     Exec("COMMIT");
     if (sqlite3_close(db_) != SQLITE_OK) Fail("cannot finish the new database");
     db_ = nullptr;
@@ -590,6 +716,8 @@ class Writer {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(std::string("cannot write: ") + sqlite3_errmsg(db_));
   }
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  std::string table_;
 };
 
 void SyncFile(const std::string& path) {
@@ -623,30 +751,12 @@ void Import(const char* source, const std::string& dest) {
   reader.codePage = mdb->f->code_page;
   reader.budget = facts.size * 8 + (uint64_t(64) << 20);
 
-  if (!mdb_read_catalog(mdb, MDB_ANY)) {
+  if (!mdb_read_catalog(mdb, MDB_TABLE)) {
     errors.Check();
     Fail("the reader cannot read the file's list of tables");
   }
   errors.Check();
-  // The list of objects must be whole: the library reads a cut list as a shorter one, and a
-  // table missing from it would be left out without a word. Its own definition counts its rows.
-  {
-    MdbCatalogEntry* catalog = nullptr;
-    for (unsigned i = 0; i < mdb->num_catalog && !catalog; ++i) {
-      auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-      if (entry->object_type == MDB_TABLE && entry->table_pg == 2) catalog = entry;
-    }
-    if (!catalog) Fail("the file's list of objects lacks its own entry");
-    MdbTableDef* definition = mdb_read_table(catalog);
-    errors.Check();
-    if (!definition) Fail("cannot read the definition of the file's list of objects");
-    const unsigned long expected = definition->num_rows;
-    mdb_free_tabledef(definition);
-    if (expected != mdb->num_catalog) {
-      Fail("the file's list of objects holds " + std::to_string(mdb->num_catalog) + " of its " +
-           std::to_string(expected) + " entries");
-    }
-  }
+  reader.CheckCatalog(errors);
   std::vector<Table> tables;
   struct TableFree {
     std::vector<Table>& tables;
@@ -663,9 +773,16 @@ void Import(const char* source, const std::string& dest) {
   CreateSchema(dest, tables);
   Writer writer(dest);
   for (const Table& t : tables) {
-    std::vector<Row> rows = reader.Rows(t, errors);
-    SortByPrimaryKey(t, rows);
-    writer.Insert(t, rows);
+    // The rows are written as they are read, in the order of the primary key: an auto-increment
+    // key is the row id itself, another key gives each row its row id by its rank.
+    const Index* key = KeyToOrderBy(t);
+    const std::vector<int64_t> rowIds = key ? RowIdsInKeyOrder(reader, t, *key, errors) : std::vector<int64_t>();
+    writer.Begin(t, !rowIds.empty());
+    size_t i = 0;
+    reader.Rows(t, errors, {}, [&](const Row& row) {
+      writer.Insert(row, rowIds.empty() ? 0 : rowIds[i]);
+      ++i;
+    });
   }
   errors.Check();
   writer.Finish();
@@ -693,15 +810,11 @@ int main(int argc, char** argv) {
   try {
     Import(argv[1], dest);
   } catch (const Failure& f) {
-    ::alarm(0);
-    if (g_destMade) ::unlink(dest.c_str());
-    std::fprintf(stderr, "%s\n", f.why.c_str());
-    return nux::dao::kJetImportFailed;
+    const std::string line = f.why + "\n";
+    EndNow(line.data(), line.size());
   } catch (const std::exception& e) {
-    ::alarm(0);
-    if (g_destMade) ::unlink(dest.c_str());
-    std::fprintf(stderr, "%s\n", e.what());
-    return nux::dao::kJetImportFailed;
+    const std::string line = std::string(e.what()) + "\n";
+    EndNow(line.data(), line.size());
   }
   ::alarm(0);
   return 0;
