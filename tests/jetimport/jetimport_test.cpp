@@ -153,9 +153,9 @@ struct DaoFailure {
 // database is opened, without a password.
 class Imported {
  public:
-  explicit Imported(const std::string& path) {
+  explicit Imported(const std::string& path, const std::u16string& connect = u"") {
     try {
-      db_.Open(nux::fs::ToWindowsPath(path).c_str(), TRUE, TRUE, u"");
+      db_.Open(nux::fs::ToWindowsPath(path).c_str(), TRUE, TRUE, connect.c_str());
     } catch (CException* e) {
       WCHAR text[256] = {};
       e->GetErrorMessage(text, 256);
@@ -270,17 +270,23 @@ TEST_F(JetImport, EveryValueReadsBackThroughTheLayerAsTheFileHoldsIt) {
       {"patched-emptytext_V2003.mdb", u"Table1", u"Data", 1, "text:Two"},
       {"V2016_longtext.accdb", u"Table1", u"ID", 0, "long:1"},
   };
-  std::string last;
-  std::unique_ptr<Imported> db;
-  int n = 0;
-  for (const Case& c : cases) {
-    if (last != c.fixture) {
-      db.reset();
-      db = std::make_unique<Imported>(Import(Fixture(c.fixture), dir_, "db" + std::to_string(n++)));
-      last = c.fixture;
+  // Read from the program's import, and through the layer's own open of the Jet file itself.
+  for (const bool direct : {false, true}) {
+    std::string last;
+    std::unique_ptr<Imported> db;
+    int n = 0;
+    for (const Case& c : cases) {
+      if (last != c.fixture) {
+        db.reset();
+        const std::u16string connect = std::string(c.fixture).rfind("password_", 0) == 0 ? u";pwd=password" : u"";
+        db = direct ? std::make_unique<Imported>(Fixture(c.fixture), connect)
+                    : std::make_unique<Imported>(Import(Fixture(c.fixture), dir_, "db" + std::to_string(n++)));
+        last = c.fixture;
+      }
+      EXPECT_EQ(db->Value(c.table, c.column, c.row), c.expected)
+          << (direct ? "opened: " : "imported: ") << c.fixture << " " << nux::ToUtf8(c.table) << "."
+          << nux::ToUtf8(c.column) << " row " << c.row;
     }
-    EXPECT_EQ(db->Value(c.table, c.column, c.row), c.expected)
-        << c.fixture << " " << nux::ToUtf8(c.table) << "." << nux::ToUtf8(c.column) << " row " << c.row;
   }
 }
 
