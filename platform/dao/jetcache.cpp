@@ -76,6 +76,8 @@ std::u16string FirstLine(const std::string& text) {
   std::u16string out = nux::FromUtf8(line);
   for (char16_t& c : out)
     if (c < 0x20 || c == 0x7F) c = u' ';
+  // It stands as a sentence of its own after the engine's message.
+  if (!out.empty() && out[0] >= u'a' && out[0] <= u'z') out[0] = char16_t(out[0] - u'a' + u'A');
   return out;
 }
 
