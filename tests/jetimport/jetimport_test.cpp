@@ -665,4 +665,146 @@ TEST_F(JetImport, NullIsToldApartFromTheEmptyText) {
   EXPECT_EQ(empty.Value(u"Table1", u"Data", 0), "text:");
 }
 
+// A table over hundreds of pages, written by the page writer of the import's benchmark: every
+// row is read once, in the order of the key, each text whole.
+TEST_F(JetImport, ATableOverManyPagesIsReadWhole) {
+  const std::string source = dir_.path() + "/many.mdb";
+  const std::string command = std::string("python3 ") + NUX_JET4_FILE_WRITER + " " +
+                              Fixture("password_V2003_no-password.mdb") + " " + source + " 3 >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string dest = Import(source, dir_);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(dest.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT count(*), min(ID), max(ID), sum(length(Data) < 20), "
+                               "sum(Data LIKE '%Größe%'), sum(ID <> rowid) FROM Table1",
+                               -1, &s, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  const int64_t rows = sqlite3_column_int64(s, 0);
+  EXPECT_GT(rows, 15000);
+  EXPECT_EQ(sqlite3_column_int64(s, 1), 1);
+  EXPECT_EQ(sqlite3_column_int64(s, 2), rows);
+  EXPECT_EQ(sqlite3_column_int64(s, 3), 3);  // only the fixture's own three rows are short
+  EXPECT_GT(sqlite3_column_int64(s, 4), rows / 4);
+  EXPECT_EQ(sqlite3_column_int64(s, 5), 0);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  Imported layer(dest);
+  EXPECT_EQ(layer.Value(u"Table1", u"Data", 2), "text:Three");
+  layer.Guard([&] {
+    CDaoTableDef def(&layer.db());
+    def.Open(u"Table1");
+    EXPECT_EQ(def.GetRecordCount(), rows);
+  });
+}
+
+// Descending keys: a copy of V2003_test.mdb whose two indexes of Table1 (the primary key on A,
+// B on B) are made descending in the table's definition. The flags are kept, and the rows come
+// in the order of the descending key.
+TEST_F(JetImport, DescendingIndexesAndTheirOrderAreKept) {
+  std::string bytes = nuxtest::ReadFile(Fixture("V2003_test.mdb"));
+  const size_t row = bytes.find(std::string("\xff\xfe" "abcdefg", 9));
+  ASSERT_NE(row, std::string::npos);
+  // The data page names its table's definition page; in it, each index column is its number
+  // (2 bytes), then 1 for ascending, 0 for descending; the unused ones are FF FF 00.
+  const size_t tdef = size_t(uint8_t(bytes[row / 4096 * 4096 + 4]) | uint8_t(bytes[row / 4096 * 4096 + 5]) << 8) * 4096;
+  std::string unused;
+  for (int i = 0; i < 9; ++i) unused += std::string("\xff\xff\x00", 3);
+  for (char column : {'\x00', '\x01'}) {
+    const size_t at = bytes.find(std::string(1, column) + std::string("\x00\x01", 2) + unused, tdef);
+    ASSERT_LT(at, tdef + 4096);
+    bytes[at + 2] = 0;
+  }
+  Imported db(Import(dir_.Write("descending.mdb", bytes), dir_));
+  EXPECT_EQ(db.Column(u"Table1", u"A"), "abcdefg|a");
+  for (const char16_t* name : {u"PrimaryKey", u"B"}) {
+    db.Guard([&] {
+      CDaoTableDef def(&db.db());
+      def.Open(u"Table1");
+      CDaoIndexInfo info;
+      def.GetIndexInfo(name, info);
+      ASSERT_EQ(info.m_nFields, 1);
+      EXPECT_TRUE(info.m_pFieldInfos[0].m_bDescending) << nux::ToUtf8(name);
+    });
+  }
+}
+
+// A crash of the reader in the middle of the work (a signal sent from outside stands in for
+// it): one line, the failure status, and the half-written database removed.
+TEST_F(JetImport, ACrashMidwayLeavesNoDatabase) {
+  const std::string source = dir_.path() + "/large.mdb";
+  const std::string command = std::string("python3 ") + NUX_JET4_FILE_WRITER + " " +
+                              Fixture("password_V2003_no-password.mdb") + " " + source + " 40 >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string dest = dir_.path() + "/large.db";
+  std::vector<std::string> argv{NUX_JETIMPORT_PROGRAM, source, dest};
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  const std::string errPath = dir_.path() + "/crash.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Once the new database is there, the program is writing it.
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 6000 && !Exists(dest); ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(ended) << "the import ended before it could be interrupted";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::kill(pid, SIGSEGV);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), nux::dao::kJetImportFailed);
+  EXPECT_NE(nuxtest::ReadFile(errPath).find("crashed"), std::string::npos) << nuxtest::ReadFile(errPath);
+  EXPECT_FALSE(Exists(dest));
+}
+
+// A GUID as Jet shows it: V2003_test.mdb's empty Table4 (name Text, data GUID) given one row
+// on a data page of its own, named by a usage map of its own.
+TEST_F(JetImport, AGuidReadsInItsBracedForm) {
+  std::string bytes = nuxtest::ReadFile(Fixture("V2003_test.mdb"));
+  // Table4's definition is the definition page that names the columns "name" and "data".
+  const std::string name = std::string("\x08\x00", 2) + Utf16(u"name");
+  const std::string data = std::string("\x08\x00", 2) + Utf16(u"data");
+  size_t tdef = 0;
+  for (size_t page = 0; page < bytes.size() && !tdef; page += 4096) {
+    const std::string_view p(bytes.data() + page, 4096);
+    if (p[0] == 0x02 && p.find(name) != std::string_view::npos && p.find(data) != std::string_view::npos) tdef = page;
+  }
+  ASSERT_NE(tdef, 0u);
+  const unsigned char guid[16] = {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE,
+                                  0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  const std::string text = Utf16(u"Größe");
+  // The row: its column count, the fixed GUID, the variable name, the end of the data and the
+  // name's offset, one variable column, the null mask (both set).
+  std::string row = std::string("\x02\x00", 2) + std::string(reinterpret_cast<const char*>(guid), 16) + text;
+  for (unsigned v : {unsigned(18 + text.size()), 18u, 1u}) {
+    row.push_back(char(v & 0xFF));
+    row.push_back(char(v >> 8));
+  }
+  row.push_back('\x03');
+  const uint32_t dataPage = AppendLongValuePage(bytes, row);
+  Put32(bytes, dataPage * 4096 + 4, uint32_t(tdef / 4096));  // the page belongs to Table4
+  std::string map(1, '\0');                                  // an inline map from page 0
+  map += std::string(4, '\0') + std::string(dataPage / 8 + 1, '\0');
+  map[5 + dataPage / 8] = char(1 << (dataPage % 8));
+  const uint32_t mapPage = AppendLongValuePage(bytes, map);
+  Put32(bytes, tdef + 16, 1);             // one row
+  Put32(bytes, tdef + 55, mapPage << 8);  // its pages
+  Imported db(Import(dir_.Write("guid.mdb", bytes), dir_));
+  EXPECT_EQ(db.Value(u"Table4", u"data", 0), "text:{12345678-9ABC-DEF0-1122-334455667788}");
+  EXPECT_EQ(db.Value(u"Table4", u"name", 0), "text:Größe");
+}
+
 }  // namespace

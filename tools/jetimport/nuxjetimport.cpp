@@ -74,6 +74,31 @@ void OnWatchdog(int) {
   EndNow(text, sizeof text - 1);
 }
 
+// A crash inside the library (a damaged file can lead it anywhere) still ends with one line,
+// the failure status and no half-written DEST.
+void OnCrash(int signal) {
+  // Put together by hand: a signal handler may not call the formatting functions.
+  char text[96] = "the reader crashed on the file (signal ";
+  size_t n = std::strlen(text);
+  if (signal >= 10) text[n++] = char('0' + signal / 10 % 10);
+  text[n++] = char('0' + signal % 10);
+  for (const char* tail = "; the file is damaged)\n"; *tail;) text[n++] = *tail++;
+  EndNow(text, n);
+}
+
+void CatchCrashes() {
+  static char altStack[1 << 16];
+  stack_t stack = {};
+  stack.ss_sp = altStack;
+  stack.ss_size = sizeof altStack;
+  ::sigaltstack(&stack, nullptr);
+  struct sigaction action = {};
+  action.sa_handler = OnCrash;
+  action.sa_flags = SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(signal, &action, nullptr);
+}
+
 // Sends the library's output on standard error (and standard output) into a temporary file, so that whatever it says
 // is a failure with its first line as the reason. The library says most where a damaged file
 // makes it loop (a warning for every turn), so a watcher ends the program as soon as it has
@@ -734,6 +759,7 @@ void Import(const char* source, const std::string& dest) {
   // The watchdog: a damaged file can make the library loop. A whole file is read in well under
   // a second per 50 MB; the bound leaves room for a busy machine.
   ::signal(SIGALRM, OnWatchdog);
+  CatchCrashes();
   ::alarm(unsigned(8 + facts.size / (4 << 20)));
 
   CapturedErrors errors;
