@@ -81,18 +81,10 @@ std::u16string FirstLine(const std::string& text) {
   return out;
 }
 
-struct Outcome {
-  bool started = false;
-  bool timedOut = false;
-  int status = 0;
-  std::string errors;
-};
+}  // namespace
 
-// Runs the program with the arguments: standard input and output on /dev/null, its error
-// output on a pipe read here, no other descriptor, its address space bounded, no core file,
-// and killed when the time is up or when the thread that started it ends.
-Outcome RunBounded(const std::string& program, const std::vector<std::string>& args, const JetImportLimits& limits) {
-  Outcome out;
+BoundedRun RunBounded(const std::string& program, const std::vector<std::string>& args, const JetImportLimits& limits) {
+  BoundedRun out;
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return out;
   const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -175,6 +167,31 @@ Outcome RunBounded(const std::string& program, const std::vector<std::string>& a
   return out;
 }
 
+std::u16string ImportFailure(const BoundedRun& run, const JetImportLimits& limits, const std::string& dest) {
+  if (!run.started) return u"The program that reads Jet files could not be started";
+  if (run.timedOut) {
+    return u"Reading the file took longer than " + nux::FromUtf8(std::to_string((limits.timeoutMs + 999) / 1000)) +
+           u" seconds and was stopped";
+  }
+  const std::u16string said = FirstLine(run.errors);
+  if (WIFSIGNALED(run.status)) {
+    return u"The program that reads it ended on signal " + nux::FromUtf8(std::to_string(WTERMSIG(run.status))) +
+           (said.empty() ? u"" : u" (" + said + u")");
+  }
+  const int code = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
+  if (code == 0) {
+    struct stat made;
+    if (::stat(dest.c_str(), &made) == 0 && S_ISREG(made.st_mode) && made.st_size > 0) return {};
+    return u"The program that reads it wrote nothing";
+  }
+  if (code == kJetImportFailed && !said.empty()) return said;
+  if (code == 127) return u"The program that reads Jet files could not be started";
+  return u"The program that reads it ended with status " + nux::FromUtf8(std::to_string(code)) +
+         (said.empty() ? u"" : u" (" + said + u")");
+}
+
+namespace {
+
 [[noreturn]] void Unreadable(const std::u16string& name, const std::u16string& reason) {
   ThrowJet(kErrUnrecognizedFormat, u"Unrecognized database format '" + name + u"'. " + reason + u".");
 }
@@ -187,31 +204,11 @@ void RunImport(const std::u16string& name, const std::string& filePath, const st
     Unreadable(name, u"The program that reads Jet files (" + nux::FromUtf8(program) + u") is missing");
   }
   const JetImportLimits limits = JetImportLimitsFor(size);
-  const Outcome outcome = RunBounded(program, {filePath, dest}, limits);
-  auto failed = [&](const std::u16string& reason) {
+  const std::u16string failure = ImportFailure(RunBounded(program, {filePath, dest}, limits), limits, dest);
+  if (!failure.empty()) {
     ::unlink(dest.c_str());
-    Unreadable(name, reason);
-  };
-  if (!outcome.started) failed(u"The program that reads Jet files could not be started");
-  if (outcome.timedOut) {
-    failed(u"Reading the file took longer than " + nux::FromUtf8(std::to_string((limits.timeoutMs + 999) / 1000)) +
-           u" seconds and was stopped");
+    Unreadable(name, failure);
   }
-  const std::u16string said = FirstLine(outcome.errors);
-  if (WIFSIGNALED(outcome.status)) {
-    failed(u"The program that reads it ended on signal " + nux::FromUtf8(std::to_string(WTERMSIG(outcome.status))) +
-           (said.empty() ? u"" : u" (" + said + u")"));
-  }
-  const int code = WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
-  if (code == 0) {
-    struct stat made;
-    if (::stat(dest.c_str(), &made) == 0 && S_ISREG(made.st_mode) && made.st_size > 0) return;
-    failed(u"The program that reads it wrote nothing");
-  }
-  if (code == kJetImportFailed && !said.empty()) failed(said);
-  if (code == 127) failed(u"The program that reads Jet files could not be started");
-  failed(u"The program that reads it ended with status " + nux::FromUtf8(std::to_string(code)) +
-         (said.empty() ? u"" : u" (" + said + u")"));
 }
 
 // A name beside `final` that nobody else uses.

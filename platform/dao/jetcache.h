@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dao/jetfile.h"
 
@@ -18,6 +19,20 @@ struct JetImportLimits {
 };
 // The bounds for a file of this size: a few seconds and a gigabyte, more for a bigger file.
 JetImportLimits JetImportLimitsFor(uint64_t fileSize);
+
+// How a bounded run of a program ended.
+struct BoundedRun {
+  bool started = false;
+  bool timedOut = false;  // killed when its time was up
+  int status = 0;         // as waitpid gives it
+  std::string errors;     // the first 2,048 bytes of its error output; the rest is read and dropped
+};
+// Runs the program with the arguments: standard input and output on /dev/null, its error output
+// on a pipe read here, no other descriptor, its address space bounded, no core file, and killed
+// when the time is up or when the thread that started it ends.
+BoundedRun RunBounded(const std::string& program, const std::vector<std::string>& args, const JetImportLimits& limits);
+// Why a run of the import program did not make `dest`, in words for the user; empty when it did.
+std::u16string ImportFailure(const BoundedRun& run, const JetImportLimits& limits, const std::string& dest);
 
 // The folder the imports are kept in: $XDG_CACHE_HOME/nux, else ~/.cache/nux (a relative
 // $XDG_CACHE_HOME is ignored).

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codepage.h"
+#include "dao/jetcache.h"
 #include "dao_test_support.h"
 #include "jetwriter.h"
 
@@ -376,6 +377,49 @@ TEST_F(JetOpen, WithoutAWritableCacheTheImportLeavesNothingBehind) {
   nuxtest::ScopedEnv xdg("XDG_CACHE_HOME", "relative/cache");
   ASSERT_EQ(ReadColumn(file, u"", u"SELECT * FROM Table1", u"Data", nullptr).code, 0);
   EXPECT_EQ(FilesIn(home + "/.cache/nux").size(), 1u);
+}
+
+// The bounds of the helper's run, with stand-ins for a helper that fails in each way.
+TEST_F(JetOpen, AHelperThatFailsInAnyWayIsAReasonAndTheAskerLives) {
+  const std::string dest = dir_.path() + "/made.sqlite";
+  // A descriptor without close-on-exec: the helper must not get it.
+  const int leaked = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 3);
+  const struct {
+    const char* what;
+    std::string script;
+    int timeoutMs;
+    uint64_t memory;
+    std::string reason;  // its beginning
+  } cases[] = {
+      {"made", "printf x > '" + dest + "'", 5000, 0, ""},
+      {"made nothing", "exit 0", 5000, 0, "The program that reads it wrote nothing"},
+      {"its reason", "echo 'the table T holds 3 of its 4 rows' >&2; exit 2", 5000, 0, "The table T holds 3 of its 4 rows"},
+      {"another status", "echo oops >&2; exit 3", 5000, 0, "The program that reads it ended with status 3 (Oops)"},
+      {"a crash", "kill -SEGV $$", 5000, 0, "The program that reads it ended on signal 11"},
+      {"a loop", "while :; do :; done", 1000, 0, "Reading the file took longer than 1 seconds and was stopped"},
+      {"a flood", "head -c 20000000 /dev/zero | tr '\\0' x >&2; exit 2", 20000, 0, "Xxxxxxxx"},
+      {"only its own descriptors", "ls /proc/self/fd | tr '\\n' ' ' >&2; echo end >&2; exit 2", 5000, 0, "0 1 2 3 end"},
+      {"its memory", "exec python3 -c 'x = bytearray(900 * 1024 * 1024)'", 20000, uint64_t(300) << 20,
+       "The program that reads it ended with status 1 (Traceback"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(dest.c_str());
+    const nux::dao::JetImportLimits limits{c.timeoutMs, c.memory};
+    const auto start = std::chrono::steady_clock::now();
+    const nux::dao::BoundedRun run = nux::dao::RunBounded("/bin/sh", {"-c", c.script}, limits);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string reason = daotest::Utf8(nux::dao::ImportFailure(run, limits, dest));
+    EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << reason;
+    if (c.reason.empty()) {
+      EXPECT_EQ(reason, "");
+    }
+    EXPECT_LE(run.errors.size(), 2048u);
+    EXPECT_LE(reason.size(), 400u);
+    EXPECT_LT(seconds, c.timeoutMs / 1000.0 + 5);
+  }
+  ::close(leaked);
 }
 
 }  // namespace
