@@ -773,11 +773,12 @@ void SyncFile(const std::string& path) {
 
 void Import(const char* source, const std::string& dest) {
   const FileFacts facts = CheckFile(source);
-  // The watchdog: a damaged file can make the library loop. A whole file is read in well under
-  // a second per 50 MB; the bound leaves room for a busy machine.
+  // The watchdog, for a loop the library keeps quiet about (the asking side's own time limit is
+  // the one that counts): a whole file is read in about a second per 50 MB, and the bound
+  // leaves room for a busy machine, so that a good file never fails by it.
   ::signal(SIGALRM, OnWatchdog);
   CatchCrashes();
-  ::alarm(unsigned(8 + facts.size / (4 << 20)));
+  ::alarm(unsigned(20 + facts.size / (1 << 20)));
 
   CapturedErrors errors;
   MdbHandle* mdb = mdb_open(source, MDB_NOFLAGS);
