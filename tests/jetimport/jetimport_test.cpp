@@ -731,43 +731,49 @@ TEST_F(JetImport, DescendingIndexesAndTheirOrderAreKept) {
   }
 }
 
-// A crash of the reader in the middle of the work (a signal sent from outside stands in for
-// it): one line, the failure status, and the half-written database removed.
-TEST_F(JetImport, ACrashMidwayLeavesNoDatabase) {
+// A crash of the reader in the middle of the work, and the watchdog's alarm (signals sent
+// from outside stand in for both): one line, the failure status, and the half-written database
+// removed.
+TEST_F(JetImport, ACrashOrTheWatchdogMidwayLeavesNoDatabase) {
   const std::string source = dir_.path() + "/large.mdb";
   const std::string command = std::string("python3 ") + NUX_JET4_FILE_WRITER + " " +
                               Fixture("password_V2003_no-password.mdb") + " " + source + " 40 >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string dest = dir_.path() + "/large.db";
-  std::vector<std::string> argv{NUX_JETIMPORT_PROGRAM, source, dest};
-  std::vector<char*> raw;
-  for (std::string& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
-  const std::string errPath = dir_.path() + "/crash.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  // Once the new database is there, the program is writing it.
-  int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 6000 && !Exists(dest); ++i) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      ended = true;
-      break;
+  const std::pair<int, const char*> cases[] = {{SIGSEGV, "crashed"}, {SIGALRM, "too long"}};
+  for (const auto& [signal, says] : cases) {
+    const std::string dest = dir_.path() + "/large.db";
+    std::vector<std::string> argv{NUX_JETIMPORT_PROGRAM, source, dest};
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    const std::string errPath = dir_.path() + "/signal.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Once the new database is there, the program is writing it.
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 6000 && !Exists(dest); ++i) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(ended) << "the import ended before it could be interrupted";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(pid, signal);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << says;
+    EXPECT_EQ(WEXITSTATUS(status), nux::dao::kJetImportFailed) << says;
+    const std::string err = nuxtest::ReadFile(errPath);
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_FALSE(Exists(dest)) << says;
   }
-  ASSERT_FALSE(ended) << "the import ended before it could be interrupted";
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ::kill(pid, SIGSEGV);
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), nux::dao::kJetImportFailed);
-  EXPECT_NE(nuxtest::ReadFile(errPath).find("crashed"), std::string::npos) << nuxtest::ReadFile(errPath);
-  EXPECT_FALSE(Exists(dest));
 }
 
 // A GUID as Jet shows it: V2003_test.mdb's empty Table4 (name Text, data GUID) given one row

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/codepage.h"
 
@@ -80,12 +81,24 @@ char* PutUtf8(char* o, char32_t c) {
 }
 
 char* Latin1ToUtf8(const unsigned char* p, size_t n, char* o) {
-  for (size_t i = 0; i < n; ++i) {
-    if (p[i] < 0x80) {
-      *o++ = char(p[i]);
-    } else {
+  size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII, eight bytes at a time, are copied as they are.
+    size_t ascii = i;
+    while (ascii + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + ascii, 8);
+      if (word & 0x8080808080808080ull) break;
+      ascii += 8;
+    }
+    while (ascii < n && p[ascii] < 0x80) ++ascii;
+    std::memcpy(o, p + i, ascii - i);
+    o += ascii - i;
+    i = ascii;
+    if (i < n) {
       *o++ = char(0xC0 | (p[i] >> 6));
       *o++ = char(0x80 | (p[i] & 0x3F));
+      ++i;
     }
   }
   return o;
@@ -122,11 +135,12 @@ void DecodeUnicodeTextUtf8(const unsigned char* p, size_t n, std::string& out) {
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
     bool compressed = true;
     size_t start = 2;
-    for (size_t i = 2; i <= n; ++i) {
-      if (i < n && p[i] != 0x00) continue;
-      o = compressed ? Latin1ToUtf8(p + start, i - start, o) : Utf16ToUtf8(p + start, i - start, o);
+    while (start <= n) {
+      const void* zero = std::memchr(p + start, 0, n - start);
+      const size_t end = zero ? size_t(static_cast<const unsigned char*>(zero) - p) : n;
+      o = compressed ? Latin1ToUtf8(p + start, end - start, o) : Utf16ToUtf8(p + start, end - start, o);
       compressed = !compressed;
-      start = i + 1;
+      start = end + 1;
     }
   } else {
     o = Utf16ToUtf8(p, n, o);

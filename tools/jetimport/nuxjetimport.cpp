@@ -8,8 +8,9 @@
 // What the file claims is checked before it is believed: the file is a whole number of pages,
 // each table holds as many rows as its definition says, every value lies inside its page, and
 // anything the library says on standard error is a failure. A file damaged so that the library
-// itself loops is stopped by a watchdog; a crash of the library ends this program, and the
-// asking side reports it.
+// itself loops is stopped as soon as the library warns about it, else by a watchdog; a crash of
+// the library ends the program with one line too. Every failure removes DEST. The asking side
+// still bounds the time and memory of the program, which is what stops anything else.
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -402,6 +403,21 @@ struct Reader {
     return nux::ToUtf8(wide);
   }
 
+  // Decode into the value of the row read before, whose text keeps its room for this one.
+  void DecodeInto(const Table& t, const Column& c, const MdbField& field, Value& out) {
+    if (c.jet->col_type == MDB_TEXT && !jet3 && !field.is_null && field.start >= 0 && field.siz >= 0 &&
+        size_t(field.start) + size_t(field.siz) <= facts.pageSize) {
+      Spend(size_t(field.siz) + 16);
+      std::string* text = std::get_if<std::string>(&out);
+      if (!text) text = &out.emplace<std::string>();
+      text->clear();
+      nux::jetimport::DecodeUnicodeTextUtf8(static_cast<const unsigned char*>(mdb->pg_buf) + field.start,
+                                            size_t(field.siz), *text);
+      return;
+    }
+    out = Decode(t, c, field);
+  }
+
   Value Decode(const Table& t, const Column& c, const MdbField& field) {
     const int type = c.jet->col_type;
     if (type == MDB_BOOL) return int64_t(field.is_null ? 0 : -1);  // the null mask holds the value
@@ -526,9 +542,9 @@ struct Reader {
       // The count is the row's own (deleted columns included); the fields are the table's.
       if (n <= 0) Fail("a row of table " + name + " is damaged");
       if (columns.empty()) {
-        for (size_t i = 0; i < t.columns.size(); ++i) row[i] = Decode(t, t.columns[i], fields[i]);
+        for (size_t i = 0; i < t.columns.size(); ++i) DecodeInto(t, t.columns[i], fields[i], row[i]);
       } else {
-        for (size_t i : columns) row[i] = Decode(t, t.columns[i], fields[i]);
+        for (size_t i : columns) DecodeInto(t, t.columns[i], fields[i], row[i]);
       }
       take(row);
     });
@@ -672,7 +688,8 @@ class Writer {
     // renames it into place once this program ends well, after the file is synced.
     Exec("PRAGMA journal_mode = OFF");
     Exec("PRAGMA synchronous = OFF");
-    Exec("PRAGMA cache_size = -65536");
+    Exec("PRAGMA cache_size = -16384");
+    Exec("PRAGMA locking_mode = EXCLUSIVE");
     Exec("BEGIN");
   }
   ~Writer() {
@@ -756,11 +773,12 @@ void SyncFile(const std::string& path) {
 
 void Import(const char* source, const std::string& dest) {
   const FileFacts facts = CheckFile(source);
-  // The watchdog: a damaged file can make the library loop. A whole file is read in well under
-  // a second per 50 MB; the bound leaves room for a busy machine.
+  // The watchdog, for a loop the library keeps quiet about (the asking side's own time limit is
+  // the one that counts): a whole file is read in about a second per 50 MB, and the bound
+  // leaves room for a busy machine, so that a good file never fails by it.
   ::signal(SIGALRM, OnWatchdog);
   CatchCrashes();
-  ::alarm(unsigned(8 + facts.size / (4 << 20)));
+  ::alarm(unsigned(20 + facts.size / (1 << 20)));
 
   CapturedErrors errors;
   MdbHandle* mdb = mdb_open(source, MDB_NOFLAGS);
@@ -818,6 +836,8 @@ void Import(const char* source, const std::string& dest) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One thread writes the new database: SQLite need not count its memory under a lock.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("%d\n", nux::dao::kJetImportVersion);
     return 0;
