@@ -167,6 +167,16 @@ void DatabaseImpl::Fail(int rc, bool forCriteria) const {
   if (msg.rfind("no such function: ", 0) == 0) {
     ThrowJet(kErrUndefinedFunction, u"Undefined function '" + after("no such function: ") + u"' in expression.");
   }
+  if (msg.rfind("ambiguous column name: ", 0) == 0) {
+    std::u16string column = after("ambiguous column name: ");
+    const size_t dot = column.rfind(u'.');
+    if (dot != std::u16string::npos) column = column.substr(dot + 1);
+    ThrowJet(3079, u"The specified field '" + column +
+                       u"' could refer to more than one table listed in the FROM clause of your SQL statement.");
+  }
+  if (msg.rfind("misuse of aggregate", 0) == 0) {
+    ThrowJet(kErrAggregateInWhere, u"Cannot have aggregate function in WHERE clause.");
+  }
   if (msg.rfind("table ", 0) == 0 && msg.find(" already exists") != std::string::npos) {
     std::string t = msg.substr(6, msg.find(" already exists") - 6);
     if (t.size() >= 2 && t.front() == '"') t = t.substr(1, t.size() - 2);
@@ -653,6 +663,7 @@ void Configure(sqlite3* db) {
                              nullptr, nullptr);
   sqlite3_create_function_v2(db, "nux_cy", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CurrencyFunction, nullptr,
                              nullptr, nullptr);
+  RegisterDialectFunctions(db);
   sqlite3_busy_timeout(db, 2000);
 }
 
