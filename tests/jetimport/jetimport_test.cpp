@@ -753,7 +753,7 @@ TEST_F(JetImport, ACrashOrTheWatchdogMidwayLeavesNoDatabase) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    // Once the new database is there, the program is writing it.
+    // Once the new database is there, the program is making or writing it.
     int status = 0;
     bool ended = false;
     for (int i = 0; i < 6000 && !Exists(dest); ++i) {
@@ -764,7 +764,7 @@ TEST_F(JetImport, ACrashOrTheWatchdogMidwayLeavesNoDatabase) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_FALSE(ended) << "the import ended before it could be interrupted";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // At once: the file may still be in the making.
     ::kill(pid, signal);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << says;

@@ -631,9 +631,15 @@ std::vector<int64_t> RowIdsInKeyOrder(Reader& reader, const Table& t, const Inde
 // Makes DEST with every table and index, through the layer itself.
 void CreateSchema(const std::string& dest, const std::vector<Table>& tables) {
   CDaoDatabase db;
+  // DEST must not exist; from the moment it is made it is ours to remove, also when the
+  // watchdog or a crash ends the program while it is being made.
+  struct stat info;
+  if (::lstat(dest.c_str(), &info) == 0) Fail("cannot make " + dest + ": it exists already");
+  bool made = false;
   try {
-    db.Create(nux::fs::ToWindowsPath(dest).c_str());
     g_destMade = 1;
+    db.Create(nux::fs::ToWindowsPath(dest).c_str());
+    made = true;
     for (const Table& t : tables) {
       CDaoTableDef def(&db);
       def.Create(t.name.c_str());
@@ -665,7 +671,10 @@ void CreateSchema(const std::string& dest, const std::vector<Table>& tables) {
     e->GetErrorMessage(text, 512);
     std::string why = nux::ToUtf8(text);
     e->Delete();
-    if (!g_destMade) Fail("cannot make " + dest + ": " + why);
+    if (!made) {
+      g_destMade = 0;  // the file that is there is another's
+      Fail("cannot make " + dest + ": " + why);
+    }
     Fail("cannot lay out the new database: " + why);
   }
 }
