@@ -333,7 +333,7 @@ const std::shared_ptr<const Statement>& DatabaseImpl::TranslateCached(std::u16st
     params = it->second->params;
     return it->second;
   }
-  auto st = std::make_shared<const Statement>(Translate(jetSql, &DatabaseImpl::IsCurrencyColumn, this));
+  auto st = std::make_shared<const Statement>(Translate(jetSql, &DatabaseImpl::KindOfColumn, this));
   params = st->params;
   if (!shape.empty() && st->reusable) {
     if (shapes.size() >= 256) shapes.clear();
@@ -412,18 +412,20 @@ const Criteria& DatabaseImpl::CriteriaCached(std::u16string_view table, std::u16
   auto it = criteria.find(key);
   if (it != criteria.end()) return it->second;
   if (criteria.size() >= 512) criteria.clear();
-  return criteria.emplace(std::move(key), TranslateCriteria(text, table, &DatabaseImpl::IsCurrencyColumn, this))
+  return criteria.emplace(std::move(key), TranslateCriteria(text, table, &DatabaseImpl::KindOfColumn, this))
       .first->second;
 }
 
-bool DatabaseImpl::IsCurrencyColumn(const void* context, std::u16string_view table, std::u16string_view column) {
+ColumnKind DatabaseImpl::KindOfColumn(const void* context, std::u16string_view table, std::u16string_view column) {
   auto& d = *static_cast<DatabaseImpl*>(const_cast<void*>(context));
   try {
     const auto schema = d.Schema(table);
     const int i = schema->Find(column);
-    return i >= 0 && schema->columns[size_t(i)].decl.dbType == dbCurrency;
+    if (i < 0) return ColumnKind::Plain;
+    const int type = schema->columns[size_t(i)].decl.dbType;
+    return type == dbCurrency ? ColumnKind::Currency : type == dbDate ? ColumnKind::Date : ColumnKind::Plain;
   } catch (const JetError&) {
-    return false;  // a missing table: running the statement reports it
+    return ColumnKind::Plain;  // a missing table: running the statement reports it
   }
 }
 
@@ -1171,14 +1173,14 @@ void CDaoDatabase::BeginTrans() {
 void CDaoDatabase::CommitTrans() {
   Guard(this, [&] {
     m_impl->CheckOpen();
-    m_impl->Exec("COMMIT");
+    m_impl->Commit();
   });
 }
 
 void CDaoDatabase::Rollback() {
   Guard(this, [&] {
     m_impl->CheckOpen();
-    m_impl->Exec("ROLLBACK");
+    m_impl->Rollback();
   });
 }
 

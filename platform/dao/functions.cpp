@@ -241,6 +241,18 @@ void FormatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
   }
   UDATE u{};
+  if (isDate && StartsNoCase(patternText, 0, "General Date") && std::strlen(patternText) == 12) {
+    // The general form leaves out a time of midnight and a date of day 0, as a date field reads.
+    VARIANT from{}, text{};
+    from.vt = VT_DATE;
+    from.date = date;
+    if (VariantChangeType(&text, &from, 0, VT_BSTR) == S_OK) {
+      const std::string out = nux::ToUtf8(std::u16string_view(text.bstrVal, SysStringLen(text.bstrVal)));
+      VariantClear(&text);
+      sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+      return;
+    }
+  }
   if (isDate && VarUdateFromDate(date, 0, &u) == S_OK) {
     std::string out = FormatDate(u, pattern);
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);

@@ -128,6 +128,7 @@ struct DatabaseImpl {
   bool exclusive = false;
   long recordsAffected = 0;
   uint64_t snapshots = 0;  // snapshots made so far: each one's table has a name of its own
+  long snapshotMs = kMaxSnapshotMs;  // the time one may take to select its records
   uint64_t writeCount = 0;  // every write through the layer counts; read values older than it are read again
   std::unordered_map<std::string, sqlite3_stmt*> statements;
   uint64_t statementsGeneration = NextGeneration();  // renewed when the statements are finalized
@@ -212,10 +213,14 @@ struct DatabaseImpl {
   // cache's own: copy it before the cache changes.
   const std::shared_ptr<const Statement>& TranslateCached(std::u16string_view jetSql, std::vector<Literal>& params);
   const Criteria& CriteriaCached(std::u16string_view table, std::u16string_view criteria);
-  static bool IsCurrencyColumn(const void* context, std::u16string_view table, std::u16string_view column);
+  static ColumnKind KindOfColumn(const void* context, std::u16string_view table, std::u16string_view column);
   std::shared_ptr<const TableSchema> Schema(std::u16string_view table);
   void SchemaChanged();
   void Exec(const std::string& sql);  // runs a statement without results, uncached
+  // Rolls the caller's transaction back. The tables of snapshots made in it would go with it:
+  // their records are kept aside and put back, so that the recordsets read on unchanged.
+  void Rollback();
+  void Commit();
 
   // Turns an SQLite failure into the engine's error.
   [[noreturn]] void Fail(int rc, bool forCriteria = false) const;

@@ -36,14 +36,14 @@ std::string QuoteText(std::u16string_view text) {
   return out + "'";
 }
 
-Statement Translate(std::u16string_view jetSql, CurrencyColumn isCurrency, const void* context) {
+Statement Translate(std::u16string_view jetSql, ColumnKindOf kindOf, const void* context) {
   try {
     Statement st = TranslateText(jetSql);
     for (std::string* sql :
          {&st.sql, &st.rowSql, &st.blockSql, &st.keysWithColumnsSql, &st.writeWhere, &st.typeSql}) {
-      ResolveColumns(*sql, st.table, isCurrency, context);
+      ResolveColumns(*sql, st.table, kindOf, context);
     }
-    for (std::string& value : st.writeValues) ResolveColumns(value, st.table, isCurrency, context);
+    for (std::string& value : st.writeValues) ResolveColumns(value, st.table, kindOf, context);
     return st;
   } catch (const std::out_of_range&) {
     // A number too large for its place (a TOP count, a field size).
@@ -118,7 +118,7 @@ std::string WriteSql(const Statement& st, const char* check, const std::vector<s
   return "UPDATE " + QuoteName(st.table) + " SET " + list + st.writeWhere;
 }
 
-Criteria TranslateCriteria(std::u16string_view criteria, std::u16string_view table, CurrencyColumn isCurrency,
+Criteria TranslateCriteria(std::u16string_view criteria, std::u16string_view table, ColumnKindOf kindOf,
                            const void* context) {
   const std::u16string syntax = u"Syntax error (missing operator) in expression.";
   Parser p(criteria, Lex(criteria, kErrSyntaxInExpression, syntax));
@@ -132,7 +132,7 @@ Criteria TranslateCriteria(std::u16string_view criteria, std::u16string_view tab
     ThrowJet(kErrSyntaxInExpression, f.badString ? u"Syntax error in string in expression." : syntax);
   }
   if (!p.AtEnd()) ThrowJet(kErrSyntaxInExpression, syntax);
-  ResolveColumns(v.sql, table, isCurrency, context);
+  ResolveColumns(v.sql, table, kindOf, context);
   return Criteria{v.sql, std::move(p.params)};
 }
 

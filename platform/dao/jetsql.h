@@ -13,14 +13,15 @@
 //    composed ones; texts are equal only when their foldings are (nux::Collate);
 //  - INSERT and UPDATE check each value against its column's declaration (WriteSql);
 //  - a SELECT of one table is a dynaset over its records; a SELECT with totals (COUNT, SUM,
-//    AVG, MIN, MAX, FIRST, LAST), GROUP BY or HAVING, or over several tables joined (INNER,
+//    AVG, MIN, MAX, FIRST, LAST), GROUP BY, HAVING or DISTINCT, or over several tables joined (INNER,
 //    LEFT and RIGHT JOIN ... ON, in the engine's nested brackets, or a list), is a snapshot: its
 //    records are copied when a recordset opens it, and it cannot be updated. A column of a
 //    select list, HAVING or ORDER BY that is neither grouped nor inside a total is refused, as
-//    the engine refuses it (3122); groups compare their texts as = does;
+//    the engine refuses it (3122); groups and DISTINCT compare their texts as = does;
 //  - x IN (SELECT ...) is a subquery of the same dialect;
 //  - IIf, Nz, Len, Left, Mid, Right, UCase, LCase, Trim, LTrim, RTrim and Format of dates
-//    are the engine's functions (UCase and LCase change every letter, ß stays ß);
+//    are the engine's functions (UCase and LCase change every letter, ß stays ß; Format of a
+//    date column without a pattern is its general form);
 //  - 'text' and "text" are strings, #date# literals are dates, TRUE is -1;
 //  - & joins texts, \ divides whole numbers, MOD is the remainder.
 // A SELECT becomes two queries: one for the row ids of the records it selects, in its order,
@@ -114,6 +115,9 @@ inline constexpr int kReadAhead = 64;
 // The most records a snapshot (a join or totals) holds: a query that selects more fails with
 // "System resource exceeded." instead of filling the disk.
 inline constexpr long kMaxResultRecords = 10'000'000;
+// The time a snapshot's records may take to select (a join that meets rows without end): past
+// it, "System resource exceeded." as for too many records.
+inline constexpr long kMaxSnapshotMs = 120'000;
 
 struct PreparedForms;  // what the database layer keeps with a statement it has run
 
@@ -150,15 +154,17 @@ struct Statement {
   bool Writes() const { return kind != Select; }
 };
 
-// Whether the table declares the column CURRENCY. Such a column stores its value in
+// How the table declares the column. A CURRENCY column stores its value in
 // ten-thousandths, a 64-bit integer (as a recordset writes it); every expression of a
 // translation reads it through nux_cy, in currency units, so that arithmetic, comparisons with
 // literals and ordering see the amount. A plain select-list column reads the stored value.
-using CurrencyColumn = bool (*)(const void* context, std::u16string_view table, std::u16string_view column);
+// A DATETIME column read by Format without a pattern is written in the general date form.
+enum class ColumnKind { Plain, Currency, Date };
+using ColumnKindOf = ColumnKind (*)(const void* context, std::u16string_view table, std::u16string_view column);
 
 // Translates one statement; throws JetError for text the engine would refuse. Without
-// `isCurrency`, no column is taken for a currency column.
-Statement Translate(std::u16string_view jetSql, CurrencyColumn isCurrency = nullptr, const void* context = nullptr);
+// `kindOf`, every column is taken for a plain one.
+Statement Translate(std::u16string_view jetSql, ColumnKindOf kindOf = nullptr, const void* context = nullptr);
 
 // The statement's shape: its tokens with each string and number replaced by a mark of its
 // kind. Statements of one shape translate alike but for their values. Empty when the text
@@ -194,7 +200,7 @@ struct Criteria {
   std::vector<Literal> params;
 };
 Criteria TranslateCriteria(std::u16string_view criteria, std::u16string_view table = {},
-                           CurrencyColumn isCurrency = nullptr, const void* context = nullptr);
+                           ColumnKindOf kindOf = nullptr, const void* context = nullptr);
 
 // A name as an SQLite identifier: "name" with inner quotes doubled, in UTF-8.
 std::string QuoteName(std::u16string_view name);

@@ -89,7 +89,7 @@ std::string Unmarked(const std::string& sql) {
   return out;
 }
 
-void ResolveColumns(std::string& sql, std::u16string_view table, CurrencyColumn isCurrency, const void* context) {
+void ResolveColumns(std::string& sql, std::u16string_view table, ColumnKindOf kindOf, const void* context) {
   if (sql.find(kColumnMark) == std::string::npos) return;
   std::string out;
   out.reserve(sql.size() + 16);
@@ -121,8 +121,13 @@ void ResolveColumns(std::string& sql, std::u16string_view table, CurrencyColumn 
       end = second;
     }
     std::u16string owner = qualifier.empty() ? std::u16string(table) : nux::FromUtf8(qualifier);
-    if (isCurrency && isCurrency(context, owner, nux::FromUtf8(name))) {
+    const ColumnKind kind = kindOf ? kindOf(context, owner, nux::FromUtf8(name)) : ColumnKind::Plain;
+    if (kind == ColumnKind::Currency) {
       out += "nux_cy(" + quoted + ")";
+    } else if (kind == ColumnKind::Date && end + 1 < sql.size() && sql[end + 1] == ')' && out.size() >= 11 &&
+               out.compare(out.size() - 11, 11, "nux_format(") == 0) {
+      // Format of a date without a pattern: its general form, as a date field reads.
+      out += quoted + ", 'General Date'";
     } else {
       out += quoted;
     }

@@ -96,7 +96,7 @@ constexpr char kColumnMark = '\xFF';
 std::string Unmarked(const std::string& sql);
 // Each marked column of `sql` as the expression reads it: through nux_cy when the table
 // declares it CURRENCY, else as it stands.
-void ResolveColumns(std::string& sql, std::u16string_view table, CurrencyColumn isCurrency, const void* context);
+void ResolveColumns(std::string& sql, std::u16string_view table, ColumnKindOf kindOf, const void* context);
 
 // ---- LIKE patterns (jetsql_like.cpp) --------------------------------------------
 // A pattern of plain characters followed by one '*': the characters; false otherwise.

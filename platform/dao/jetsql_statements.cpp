@@ -1,7 +1,7 @@
 // The statements of the engine's SQL dialect: SELECT, INSERT, UPDATE, DELETE, CREATE TABLE and
 // INDEX, DROP TABLE and INDEX, each read from the tokens and written as the SQLite statements
 // that do the same, with the engine's error for each clause that cannot be read. A SELECT of one
-// table becomes a dynaset's row-id query; one with totals, groups or joined tables becomes a
+// table becomes a dynaset's row-id query; one with totals, groups, DISTINCT or joined tables becomes a
 // snapshot's whole query; a subquery of IN is read by the same grammar.
 #include <sqlite3.h>
 
@@ -216,6 +216,8 @@ struct SelectParts {
   std::string group, having, order;
   bool ordered = false;
   bool grouped = false;  // totals: GROUP BY, HAVING or an aggregate function
+  bool distinct = false;  // each record once: texts equal as = finds them count as one
+  std::string Select() const { return distinct ? "SELECT DISTINCT " : "SELECT "; }
 };
 
 std::u16string Written(const ColumnRef& c) { return c.qualifier.empty() ? c.name : c.qualifier + u"." + c.name; }
@@ -231,9 +233,9 @@ bool Grouped(const ColumnRef& c, const std::vector<ColumnRef>& groupColumns) {
 
 SelectParts ParseSelectParts(Parser& p, bool nested) {
   SelectParts q;
-  p.Keyword("ALL");
-  if (p.IsKeyword("DISTINCT") || p.IsKeyword("DISTINCTROW")) {
-    ThrowJet(kErrSyntaxInSelect, u"DISTINCT is not supported by dynasets of this database layer.");
+  if (!p.Keyword("ALL")) q.distinct = p.Keyword("DISTINCT");
+  if (p.IsKeyword("DISTINCTROW")) {
+    ThrowJet(kErrSyntaxInSelect, u"DISTINCTROW is not supported by dynasets of this database layer.");
   }
   if (p.Keyword("TOP")) {
     const Token& n = p.Next();
@@ -282,7 +284,8 @@ SelectParts ParseSelectParts(Parser& p, bool nested) {
         alias = u"Expr" + nux::FromUtf8(std::to_string(exprNumber++));
       }
       if (!q.columns.empty()) q.columns += ", ", q.typeColumns += ", ";
-      q.columns += v.isColumn ? Unmarked(v.sql) : v.sql;
+      // An expression's texts are told apart as a column's are.
+      q.columns += v.isColumn ? Unmarked(v.sql) : q.distinct && !v.isNumber ? "(" + v.sql + ")" + Collate() : v.sql;
       if (!alias.empty()) q.columns += " AS " + QuoteName(alias);
       q.typeColumns += v.isColumn ? Unmarked(v.sql) : v.typeSource.empty() ? "NULL" : v.typeSource;
       q.typed = q.typed || !v.typeSource.empty();
@@ -376,12 +379,12 @@ Statement ParseSelect(Parser& p) {
   st.reusable = p.reusable;
   st.params = std::move(p.params);
   const long top = q.top;
-  if (q.joined || q.grouped) {
+  if (q.joined || q.grouped || q.distinct) {
     // Its records are copied when a recordset opens it; one more than a result may hold tells
     // that there are too many.
     st.snapshot = true;
     const long limit = top >= 0 && top <= kMaxResultRecords ? top : kMaxResultRecords + 1;
-    st.sql = "SELECT " + q.columns + " FROM " + q.from + q.where + q.group + q.having + q.order + " LIMIT " +
+    st.sql = q.Select() + q.columns + " FROM " + q.from + q.where + q.group + q.having + q.order + " LIMIT " +
              std::to_string(limit);
     if (q.typed && !q.star) st.typeSql = "SELECT " + q.typeColumns + " FROM " + q.from;
     return st;
@@ -636,7 +639,7 @@ std::string SubquerySql(Parser& p) {
     int& depth;
   } nested(p.subqueryDepth);
   SelectParts q = ParseSelectParts(p, true);
-  return "SELECT " + q.columns + " FROM " + q.from + q.where + q.group + q.having + q.order +
+  return q.Select() + q.columns + " FROM " + q.from + q.where + q.group + q.having + q.order +
          (q.top >= 0 ? " LIMIT " + std::to_string(q.top) : "");
 }
 

@@ -111,8 +111,13 @@ struct RecordsetImpl {
   std::vector<Literal> queryParams;
   std::u16string snapshotTable;            // empty when none
   std::vector<std::string> snapshotTexts;  // the statements read on it, let go with it
+  std::string snapshotDdl;                 // how its table is made, and its columns in order
+  std::string snapshotColumns;
+  bool snapshotInTransaction = false;      // made inside the caller's transaction
   // Runs the query into a new table and reads its row ids (Open and Requery).
   void OpenSnapshot();
+  // Copies the query's records into the new table `quoted` of `width` fields, within the bounds.
+  void FillSnapshot(const std::string& quoted, int width);
   // Drops the table, when there is one.
   void DropSnapshot();
 
@@ -132,6 +137,8 @@ struct RecordsetImpl {
   // Lets the statement go; `keep`: with the record's values copied into `values` first.
   void Detach(bool keep);
 
+  // Lets the row ids, the read-ahead and the held record go.
+  void ForgetKeys();
   void RunKeyset();
   bool prefetched = false;  // values hold the first record, read with the row ids
   long loadedPos = -1;      // the position whose record the values hold

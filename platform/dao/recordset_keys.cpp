@@ -60,13 +60,17 @@ void RecordsetImpl::Detach(bool keep) {
   sqlite3_clear_bindings(s);
 }
 
-void RecordsetImpl::RunKeyset() {
+void RecordsetImpl::ForgetKeys() {
   Detach(false);
   Unlist();
   keys.clear();
   DropAhead();
   prefetched = false;
   loadedPos = -1;
+}
+
+void RecordsetImpl::RunKeyset() {
+  ForgetKeys();
   bool withColumns = !statement->keysWithColumnsSql.empty();
   PreparedForms& forms = Forms();
   sqlite3_stmt* s =

@@ -2,6 +2,8 @@
 // table of the connection's temporary database when the recordset opens (and again at
 // Requery), and read, moved over and searched there as a dynaset's are. They cannot be
 // updated; the table goes with the recordset.
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,12 +36,7 @@ std::string FieldDecl(const std::string& decl) {
 
 void RecordsetImpl::OpenSnapshot() {
   DropSnapshot();
-  Detach(false);
-  Unlist();
-  keys.clear();
-  DropAhead();
-  prefetched = false;
-  loadedPos = -1;
+  ForgetKeys();
   const Statement& q = *query;
 
   // The query's fields: their names and the declarations of the columns they read.
@@ -98,9 +95,11 @@ void RecordsetImpl::OpenSnapshot() {
   }
   Run(*db, ddl + ")");
   snapshotTable = table;
+  snapshotDdl = ddl + ")";
+  snapshotColumns = columns;
+  snapshotInTransaction = !sqlite3_get_autocommit(db->db) && !db->readHeld;
   try {
-    Run(*db, "INSERT INTO " + quoted + " " + q.sql, &queryParams);
-    if (sqlite3_changes64(db->db) > kMaxResultRecords) ThrowJet(3035, u"System resource exceeded.");
+    FillSnapshot(quoted, int(names.size()));
     auto st = std::make_shared<Statement>();
     st->kind = Statement::Select;
     st->table = table;
@@ -121,6 +120,54 @@ void RecordsetImpl::OpenSnapshot() {
   }
 }
 
+void RecordsetImpl::FillSnapshot(const std::string& quoted, int width) {
+  // The records are read by the query and written one by one: SQLite asks the clock on every
+  // few thousand steps of the read whether to go on. Only the read is ever stopped, so the
+  // caller's transaction stays as it was (a write stopped halfway ends it).
+  struct Clock {
+    std::chrono::steady_clock::time_point deadline;
+    bool reading = false;
+    bool late = false;
+  } clock{std::chrono::steady_clock::now() + std::chrono::milliseconds(db->snapshotMs)};
+  sqlite3_stmt* select = db->PrepareOnce(query->sql);
+  BindLiterals(select, queryParams);
+  std::string sql = "INSERT INTO " + quoted + " VALUES (";
+  for (int k = 1; k <= width; ++k) sql += (k > 1 ? ", ?" : "?") + std::to_string(k);
+  sqlite3_stmt* insert = nullptr;
+  try {
+    insert = db->PrepareOnce(sql + ")");
+  } catch (...) {
+    sqlite3_finalize(select);
+    throw;
+  }
+  sqlite3_progress_handler(
+      db->db, 4096,
+      [](void* p) -> int {
+        auto* c = static_cast<Clock*>(p);
+        if (c->reading && std::chrono::steady_clock::now() >= c->deadline) c->late = true;
+        return c->reading && c->late ? 1 : 0;
+      },
+      &clock);
+  long records = 0;
+  int rc = SQLITE_DONE, written = SQLITE_DONE;
+  for (;;) {
+    clock.reading = true;
+    rc = sqlite3_step(select);
+    clock.reading = false;
+    if (rc != SQLITE_ROW || ++records > kMaxResultRecords) break;
+    for (int k = 0; k < width; ++k) sqlite3_bind_value(insert, k + 1, sqlite3_column_value(select, k));
+    written = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    if (written != SQLITE_DONE) break;
+  }
+  sqlite3_progress_handler(db->db, 0, nullptr, nullptr);
+  sqlite3_finalize(select);
+  sqlite3_finalize(insert);
+  if (clock.late || records > kMaxResultRecords) ThrowJet(3035, u"System resource exceeded.");
+  if (written != SQLITE_DONE) db->Fail(written);
+  if (rc != SQLITE_DONE) db->Fail(rc);
+}
+
 void RecordsetImpl::DropSnapshot() {
   if (snapshotTable.empty()) return;
   const std::u16string table = std::move(snapshotTable);
@@ -137,12 +184,71 @@ void RecordsetImpl::DropSnapshot() {
     db->fieldLists.erase(text);
   }
   snapshotTexts.clear();
+  snapshotDdl.clear();
+  snapshotColumns.clear();
+  snapshotInTransaction = false;
   db->schemas.erase(Lower(table));
   if (db->lastSchema && db->lastSchema->name == table) db->lastSchema.reset();
   try {
     Run(*db, "DROP TABLE temp." + QuoteName(table));
   } catch (const JetError&) {
     // The connection lets the table go when it closes.
+  }
+}
+
+void DatabaseImpl::Commit() {
+  Exec("COMMIT");
+  for (CDaoRecordset* rs : recordsets) rs->m_impl->snapshotInTransaction = false;
+}
+
+void DatabaseImpl::Rollback() {
+  DetachRow();
+  BeforeWrite();
+  using ValuePtr = std::unique_ptr<sqlite3_value, decltype(&sqlite3_value_free)>;
+  struct Kept {
+    RecordsetImpl* recordset;
+    std::vector<ValuePtr> values;  // rowid and fields, record after record
+    int width;
+  };
+  std::vector<Kept> kept;
+  for (CDaoRecordset* rs : recordsets) {
+    RecordsetImpl& r = *rs->m_impl;
+    if (r.snapshotTable.empty() || !r.snapshotInTransaction) continue;
+    Kept k{&r, {}, 0};
+    sqlite3_stmt* s = PrepareOnce("SELECT rowid, " + r.snapshotColumns + " FROM temp." + QuoteName(r.snapshotTable));
+    k.width = sqlite3_column_count(s);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      for (int i = 0; i < k.width; ++i) {
+        k.values.emplace_back(sqlite3_value_dup(sqlite3_column_value(s, i)), &sqlite3_value_free);
+        if (!k.values.back()) {
+          sqlite3_finalize(s);
+          AfxThrowMemoryException();
+        }
+      }
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) Fail(rc);
+    kept.push_back(std::move(k));
+  }
+  Exec("ROLLBACK");
+  for (Kept& k : kept) {
+    RecordsetImpl& r = *k.recordset;
+    r.snapshotInTransaction = false;
+    Run(*this, r.snapshotDdl);
+    std::string insert = "INSERT INTO temp." + QuoteName(r.snapshotTable) + " (rowid, " + r.snapshotColumns + ") VALUES (";
+    for (int i = 1; i <= k.width; ++i) insert += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    sqlite3_stmt* s = PrepareOnce(insert + ")");
+    int rc = SQLITE_DONE;
+    for (size_t row = 0; row + size_t(k.width) <= k.values.size() && rc == SQLITE_DONE; row += size_t(k.width)) {
+      for (int i = 0; i < k.width; ++i) sqlite3_bind_value(s, i + 1, k.values[row + size_t(i)].get());
+      rc = sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) Fail(rc);
+    // Values read from the table before are read again.
+    ++writeCount;
   }
 }
 

@@ -3,9 +3,11 @@
 // errors the engine gives, and snapshots that cannot be updated.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "dao/impl.h"
 #include "dao_test_support.h"
 
 namespace {
@@ -136,6 +138,22 @@ TEST_F(JetTotals, StatementsSelectTheRecordsTheEngineSelects) {
        u"WHERE ID = 4",
        {"59:58|12/99|11:59:58 PM"}},
       {u"SELECT ID FROM Stern WHERE UCase(Name) = 'ÖSE' AND Format(Nz(Entdeckt, 0), 'yyyy') = '1899'", {"5"}},
+      // Format without a pattern: a date field in its general form (no time of midnight), any
+      // other value as its text.
+      {u"SELECT Format(Entdeckt), Format(Entdeckt, 'general date'), Format(Mag), Format(Name) FROM Stern "
+       u"WHERE ID IN (1, 4) ORDER BY ID",
+       {"1/2/1850|1/2/1850|0.5|Äquatorstern", "12/31/1999 11:59:58 PM|12/31/1999 11:59:58 PM|2.5|STRASSE"}},
+      // DISTINCT: each record once, texts equal without case (and ß as ss) once, Null once; in a
+      // join, a subquery and with TOP.
+      {u"SELECT DISTINCT Sternbild FROM Stern ORDER BY Sternbild", {"NULL", "1", "2", "3"}},
+      {u"SELECT DISTINCT Name FROM Stern WHERE ID BETWEEN 3 AND 4", {"Straße"}},
+      {u"SELECT DISTINCT Left(Name, 3) AS Anfang, Sternbild FROM Stern WHERE ID <= 2", {"Äqu|1"}},
+      {u"SELECT ALL Sternbild FROM Stern WHERE ID <= 2", {"1", "1"}},
+      {u"SELECT DISTINCT b.Name FROM Stern s INNER JOIN Sternbild b ON s.Sternbild = b.ID ORDER BY b.Name",
+       {"Fuhrmann", "Großer Bär", "Schütze"}},
+      {u"SELECT Name FROM Sternbild WHERE ID IN (SELECT DISTINCT Sternbild FROM Stern) ORDER BY ID",
+       {"Großer Bär", "Fuhrmann", "Schütze"}},
+      {u"SELECT DISTINCT TOP 2 Sternbild FROM Stern WHERE Sternbild IS NOT NULL ORDER BY Sternbild DESC", {"3", "2"}},
   };
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(daotest::Utf8(c.sql));
@@ -225,18 +243,21 @@ TEST_F(JetTotals, DeeplyNestedSubqueriesAndJoinsAreTooComplex) {
             std::vector<std::string>{"1"});
 }
 
+// A new database in `dir` named `file`, open, with the statements run on it.
+void CreateWith(CDaoDatabase& db, const nuxtest::TempDir& dir, const char* file,
+                std::initializer_list<const char16_t*> statements) {
+  db.Create(daotest::Win(dir.path() + "/" + file).c_str());
+  for (const char16_t* sql : statements) db.Execute(sql);
+}
+
 // A grouped or joined recordset is a snapshot: moving, finding and requerying work; writing
 // through it is refused and changes nothing.
 TEST(JetSnapshots, CannotBeUpdatedAndFollowTheirTablesOnRequery) {
   nuxtest::TempDir dir;
-  const std::u16string path = daotest::Win(dir.path() + "/snap.mdb");
   CDaoDatabase db;
-  db.Create(path.c_str());
-  db.Execute(u"CREATE TABLE Wort (ID LONG, Text TEXT(20))");
-  for (const char16_t* insert : {u"INSERT INTO Wort VALUES (1, 'Maß')", u"INSERT INTO Wort VALUES (2, 'MASS')",
-                                 u"INSERT INTO Wort VALUES (3, 'Muße')"}) {
-    db.Execute(insert);
-  }
+  CreateWith(db, dir, "snap.mdb",
+             {u"CREATE TABLE Wort (ID LONG, Text TEXT(20))", u"INSERT INTO Wort VALUES (1, 'Maß')",
+              u"INSERT INTO Wort VALUES (2, 'MASS')", u"INSERT INTO Wort VALUES (3, 'Muße')"});
   for (const char16_t* sql : {u"SELECT Text, COUNT(*) AS N FROM Wort GROUP BY Text ORDER BY Text",
                               u"SELECT a.Text, b.ID AS N FROM Wort a INNER JOIN Wort b ON a.ID = b.ID ORDER BY a.ID"}) {
     SCOPED_TRACE(daotest::Utf8(sql));
@@ -271,6 +292,89 @@ TEST(JetSnapshots, CannotBeUpdatedAndFollowTheirTablesOnRequery) {
     ASSERT_EQ(daotest::Text(rs.GetFieldValue(0)), u"3");
   }
   EXPECT_EQ(db.GetTableDefCount(), 1);
+}
+
+// A snapshot opened (or requeried) inside a transaction keeps its records when the
+// transaction is rolled back: reads, moves and finds go on as before, and a commit keeps it too.
+TEST(JetSnapshots, OutliveTheTransactionTheyWereOpenedIn) {
+  nuxtest::TempDir dir;
+  CDaoDatabase db;
+  CreateWith(db, dir, "trans.mdb",
+             {u"CREATE TABLE Wort (ID LONG, Text TEXT(20))", u"INSERT INTO Wort VALUES (1, 'Maß')",
+              u"INSERT INTO Wort VALUES (2, 'Größe')", u"INSERT INTO Wort VALUES (3, 'Größe')"});
+  const char16_t* grouped = u"SELECT Text, COUNT(*) AS N FROM Wort GROUP BY Text ORDER BY Text";
+  const auto rows = [](CDaoRecordset& rs) {
+    std::vector<std::string> out;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+      out.push_back(daotest::Utf8(daotest::Text(rs.GetFieldValue(u"Text"))) + "|" +
+                    daotest::Utf8(daotest::Text(rs.GetFieldValue(u"N"))));
+    }
+    return out;
+  };
+  const std::vector<std::string> before{"Größe|2", "Maß|1"};
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    CDaoRecordset early(&db);
+    early.Open(dbOpenDynaset, grouped);
+    db.BeginTrans();
+    CDaoRecordset inside(&db);
+    inside.Open(dbOpenDynaset, grouped);
+    early.Requery();
+    CDaoRecordset joined(&db);
+    joined.Open(dbOpenDynaset, u"SELECT a.Text, b.ID AS N FROM Wort a INNER JOIN Wort b ON a.Text = b.Text "
+                               u"WHERE a.ID = 1");
+    inside.MoveLast();
+    if (commit) {
+      db.CommitTrans();
+    } else {
+      db.Rollback();
+    }
+    for (CDaoRecordset* rs : {&inside, &early}) {
+      daotest::DaoError error = Catch([&] { EXPECT_EQ(rows(*rs), before); });
+      EXPECT_EQ(error.code, 0) << daotest::Utf8(error.message);
+      EXPECT_TRUE(rs->FindFirst(u"Text = 'größe'"));
+      EXPECT_EQ(rs->GetAbsolutePosition(), 0);
+    }
+    EXPECT_EQ(rows(joined), std::vector<std::string>{"Maß|1"});
+    inside.Requery();
+    EXPECT_EQ(rows(inside), before);
+  }
+  EXPECT_EQ(db.GetTableDefCount(), 1);
+}
+
+// A join that meets rows without end is stopped when its time is up, with the error of a
+// result too big; a transaction it ran in goes on unharmed.
+TEST(JetSnapshots, AJoinWithoutEndIsStoppedAndTheTransactionGoesOn) {
+  nuxtest::TempDir dir;
+  CDaoDatabase db;
+  CreateWith(db, dir, "gross.mdb", {u"CREATE TABLE Zahl (ID LONG, Wert LONG)"});
+  db.BeginTrans();
+  for (int k = 1; k <= 2000; ++k) {
+    std::u16string insert = u"INSERT INTO Zahl VALUES (";
+    for (char c : std::to_string(k)) insert += char16_t(c);
+    insert += u", 0)";
+    db.Execute(insert.c_str());
+  }
+  db.CommitTrans();
+  db.Impl()->snapshotMs = 300;
+  db.BeginTrans();
+  db.Execute(u"INSERT INTO Zahl VALUES (0, 1)");
+  // 8e9 combinations, none selected: without the bound this runs for hours.
+  const char16_t* endless =
+      u"SELECT COUNT(*) FROM (Zahl a INNER JOIN Zahl b ON a.Wert = b.Wert) INNER JOIN Zahl c ON b.Wert = c.Wert "
+      u"WHERE a.ID + b.ID + c.ID < 0";
+  CDaoRecordset rs(&db);
+  daotest::DaoError error = Catch([&] { rs.Open(dbOpenDynaset, endless); });
+  EXPECT_EQ(error.code, 3035) << daotest::Utf8(error.message);
+  EXPECT_EQ(daotest::Utf8(error.message), "System resource exceeded.");
+  CDaoRecordset count(&db);
+  count.Open(dbOpenDynaset, u"SELECT COUNT(*) AS N FROM Zahl WHERE Wert = 1");
+  EXPECT_EQ(daotest::Text(count.GetFieldValue(u"N")), u"1");
+  count.Close();
+  db.Rollback();
+  count.Open(dbOpenDynaset, u"SELECT COUNT(*) AS N, SUM(Wert) AS S FROM Zahl");
+  EXPECT_EQ(daotest::Text(count.GetFieldValue(u"N")), u"2000");
+  EXPECT_EQ(daotest::Text(count.GetFieldValue(u"S")), u"0");
 }
 
 }  // namespace
