@@ -388,12 +388,15 @@ TEST_F(Controls, TheCaretIsDrawnWhereTheEditPutsItAndBlinks) {
   EXPECT_EQ(shown(), (std::vector<int>{}));
   nux::testing::AdvanceAndPump(GetCaretBlinkTime(), 10);
   EXPECT_TRUE(nux::ui::CaretShownOnPixels());
-  // Hidden, it stays off the pixels through every blink, and is back at once when shown again.
+  // Hidden, it stays off the pixels through every blink and every paint of the edit, and is
+  // back at once when shown again.
   ASSERT_TRUE(HideCaret(e));
   for (int blink = 0; blink < 3; ++blink) {
     EXPECT_FALSE(nux::ui::CaretShownOnPixels()) << blink;
     EXPECT_EQ(shown(), (std::vector<int>{})) << blink;
     nux::testing::AdvanceAndPump(GetCaretBlinkTime(), 10);
+    InvalidateRect(e, nullptr, TRUE);
+    nux::testing::PumpMessages();
   }
   ASSERT_TRUE(ShowCaret(e));
   EXPECT_TRUE(nux::ui::CaretShownOnPixels());
