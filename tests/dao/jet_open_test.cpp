@@ -94,15 +94,15 @@ TEST_F(JetOpen, PasswordIsCheckedFromPageZeroBeforeAnythingIsRead) {
     std::u16string connect;
     long code;
   } cases[] = {
-      {Fixture("password_V2003_with-password.mdb"), u";pwd=password", 0},
-      {Fixture("password_V2003_with-password.mdb"), u";PWD=password", 0},
-      {Fixture("password_V2003_with-password.mdb"), u";pwd=Password", 3031},
-      {Fixture("password_V2003_with-password.mdb"), u";pwd=password ", 3031},
-      {Fixture("password_V2003_with-password.mdb"), u"", 3031},
-      {Fixture("password_V2003_no-password.mdb"), u";pwd=anything", 0},
-      {Fixture("password_V2003_no-password.mdb"), u"", 0},
-      {Fixture("V1997_test.mdb"), u";pwd=x", 0},
-      {Fixture("V2016_longtext.accdb"), u";pwd=x", 0},
+      {Copy("password_V2003_with-password.mdb"), u";pwd=password", 0},
+      {Copy("password_V2003_with-password.mdb"), u";PWD=password", 0},
+      {Copy("password_V2003_with-password.mdb"), u";pwd=Password", 3031},
+      {Copy("password_V2003_with-password.mdb"), u";pwd=password ", 3031},
+      {Copy("password_V2003_with-password.mdb"), u"", 3031},
+      {Copy("password_V2003_no-password.mdb"), u";pwd=anything", 0},
+      {Copy("password_V2003_no-password.mdb"), u"", 0},
+      {Copy("V1997_test.mdb"), u";pwd=x", 0},
+      {Copy("V2016_longtext.accdb"), u";pwd=x", 0},
       {jet3File, u";pwd=Geheim", 0},
       {jet3File, u";pwd=geheim", 3031},
       {jet3File, u"", 3031},
@@ -133,13 +133,13 @@ TEST_F(JetOpen, TablesReadThroughTheLayer) {
     const char16_t* column;
     std::vector<std::string> values;
   } cases[] = {
-      {Fixture("V2003_test.mdb"), u"SELECT * FROM Table1 ORDER BY A", u"A", {"a", "abcdefg"}},
-      {Fixture("V1997_test.mdb"), u"SELECT * FROM table1 WHERE A LIKE 'ABC*'", u"E", {"333333333"}},
-      {Fixture("V1997_test.mdb"), u"SELECT * FROM Table1 WHERE D=222", u"H", {"3.5"}},
-      {Fixture("patched-umlaut_V1997.mdb"), u"SELECT * FROM Table1 WHERE A LIKE 'ÄÖ*'", u"A", {"äöüßÄ€g"}},
-      {Fixture("patched-emptytext_V2003.mdb"), u"SELECT * FROM Table1 WHERE Data IS NOT NULL ORDER BY ID", u"Data",
+      {Copy("V2003_test.mdb"), u"SELECT * FROM Table1 ORDER BY A", u"A", {"a", "abcdefg"}},
+      {Copy("V1997_test.mdb"), u"SELECT * FROM table1 WHERE A LIKE 'ABC*'", u"E", {"333333333"}},
+      {Copy("V1997_test.mdb"), u"SELECT * FROM Table1 WHERE D=222", u"H", {"3.5"}},
+      {Copy("patched-umlaut_V1997.mdb"), u"SELECT * FROM Table1 WHERE A LIKE 'ÄÖ*'", u"A", {"äöüßÄ€g"}},
+      {Copy("patched-emptytext_V2003.mdb"), u"SELECT * FROM Table1 WHERE Data IS NOT NULL ORDER BY ID", u"Data",
        {"", "Two", "Three"}},
-      {Fixture("V2016_longtext.accdb"), u"SELECT * FROM Table1", u"ID", {"1"}},
+      {Copy("V2016_longtext.accdb"), u"SELECT * FROM Table1", u"ID", {"1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " " + daotest::Utf8(c.sql));
@@ -153,7 +153,7 @@ TEST_F(JetOpen, TablesReadThroughTheLayer) {
 TEST_F(JetOpen, EveryWriteIsReadOnly) {
   CDaoDatabase db;
   // Asked for writable, as the bookmark store and nuxsql ask: a Jet file is read-only all the same.
-  ASSERT_EQ(Catch([&] { db.Open(Win(Fixture("V2003_test.mdb")).c_str(), FALSE, FALSE, u""); }).code, 0);
+  ASSERT_EQ(Catch([&] { db.Open(Win(Copy("V2003_test.mdb")).c_str(), FALSE, FALSE, u""); }).code, 0);
   EXPECT_FALSE(db.CanUpdate());
   const std::vector<std::function<void()>> writes = {
       [&] { db.Execute(u"DELETE FROM Table1"); },
@@ -180,7 +180,7 @@ TEST_F(JetOpen, EveryWriteIsReadOnly) {
   }
   std::vector<std::string> values;
   db.Close();
-  EXPECT_EQ(ReadColumn(Fixture("V2003_test.mdb"), u"", u"SELECT * FROM Table1", u"D", &values).code, 0);
+  EXPECT_EQ(ReadColumn(Copy("V2003_test.mdb"), u"", u"SELECT * FROM Table1", u"D", &values).code, 0);
   EXPECT_EQ(values.size(), 2u);
 }
 
