@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -371,6 +372,25 @@ TEST_F(JetOpen, WithoutAWritableCacheTheImportLeavesNothingBehind) {
     EXPECT_EQ(daotest::Text(rs.GetFieldValue(u"Data")), u"Three");
   }
   EXPECT_TRUE(FilesIn(tmp).empty());
+  {
+    // What a killed import left (its process gone) goes with the next one; a living process's
+    // folder and a folder not named by a process stay.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string left = "nux-jet-" + std::to_string(gone) + "-AbCdEf";
+    const std::string living = "nux-jet-" + std::to_string(::getppid()) + "-AbCdEf";
+    for (const std::string& folder : {left, living, std::string("nux-jet-AbCdEf")}) {
+      ASSERT_EQ(::mkdir((tmp + "/" + folder).c_str(), 0700), 0);
+      dir_.Write("tmp/" + folder + "/import.sqlite", "half an import");
+    }
+    nuxtest::ScopedEnv xdg("XDG_CACHE_HOME", (blocker + "/cache").c_str());
+    ASSERT_EQ(ReadColumn(file, u"", u"SELECT * FROM Table1", u"Data", nullptr).code, 0);
+    std::vector<std::string> remaining = FilesIn(tmp);
+    std::sort(remaining.begin(), remaining.end());
+    EXPECT_EQ(remaining, (std::vector<std::string>{living, "nux-jet-AbCdEf"}));
+  }
   // A relative cache setting is ignored: the home folder's cache is used.
   const std::string home = dir_.path() + "/home";
   nuxtest::ScopedEnv homeEnv("HOME", home.c_str());
@@ -403,21 +423,46 @@ TEST_F(JetOpen, AHelperThatFailsInAnyWayIsAReasonAndTheAskerLives) {
       {"its memory", "exec python3 -c 'x = bytearray(900 * 1024 * 1024)'", 20000, uint64_t(300) << 20,
        "The program that reads it ended with status 1 (Traceback"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ::unlink(dest.c_str());
-    const nux::dao::JetImportLimits limits{c.timeoutMs, c.memory};
-    const auto start = std::chrono::steady_clock::now();
-    const nux::dao::BoundedRun run = nux::dao::RunBounded("/bin/sh", {"-c", c.script}, limits);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::string reason = daotest::Utf8(nux::dao::ImportFailure(run, limits, dest));
-    EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << reason;
-    if (c.reason.empty()) {
-      EXPECT_EQ(reason, "");
+  // Whatever the host does with SIGCHLD: the default, ignored (which reaps a plain child unseen)
+  // or a handler that reaps every child it can.
+  struct Disposition {
+    const char* what;
+    void (*handler)(int);
+  };
+  static const Disposition dispositions[] = {
+      {"SIGCHLD default", SIG_DFL},
+      {"SIGCHLD ignored", SIG_IGN},
+      {"SIGCHLD reaped by the host", [](int) {
+         const int saved = errno;
+         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+         }
+         errno = saved;
+       }},
+  };
+  for (const Disposition& disposition : dispositions) {
+    SCOPED_TRACE(disposition.what);
+    struct sigaction action = {}, previous = {};
+    action.sa_handler = disposition.handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(::sigaction(SIGCHLD, &action, &previous), 0);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      ::unlink(dest.c_str());
+      const nux::dao::JetImportLimits limits{c.timeoutMs, c.memory};
+      const auto start = std::chrono::steady_clock::now();
+      const nux::dao::BoundedRun run = nux::dao::RunBounded("/bin/sh", {"-c", c.script}, limits);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const std::string reason = daotest::Utf8(nux::dao::ImportFailure(run, limits, dest));
+      EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << reason;
+      if (c.reason.empty()) {
+        EXPECT_EQ(reason, "");
+      }
+      EXPECT_LE(run.errors.size(), 2048u);
+      EXPECT_LE(reason.size(), 400u);
+      EXPECT_LT(seconds, c.timeoutMs / 1000.0 + 5);
     }
-    EXPECT_LE(run.errors.size(), 2048u);
-    EXPECT_LE(reason.size(), 400u);
-    EXPECT_LT(seconds, c.timeoutMs / 1000.0 + 5);
+    ::sigaction(SIGCHLD, &previous, nullptr);
   }
   ::close(leaked);
 }
