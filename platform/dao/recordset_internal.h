@@ -154,6 +154,8 @@ struct RecordsetImpl {
   int aheadRun = 0;  // blocks read one after another: each one reads more
 
   void DropAhead();
+  // Forgets the records and the position of the last run, before a new one.
+  void ForgetRecords();
 
   // Reads the records from `pos` on (at most kReadAhead, fewer for the first blocks of a scan)
   // with one statement: every statement takes and leaves the file's lock, which costs more

@@ -60,13 +60,17 @@ void RecordsetImpl::Detach(bool keep) {
   sqlite3_clear_bindings(s);
 }
 
-void RecordsetImpl::RunKeyset() {
+void RecordsetImpl::ForgetRecords() {
   Detach(false);
   Unlist();
   keys.clear();
   DropAhead();
   prefetched = false;
   loadedPos = -1;
+}
+
+void RecordsetImpl::RunKeyset() {
+  ForgetRecords();
   bool withColumns = !statement->keysWithColumnsSql.empty();
   PreparedForms& forms = Forms();
   sqlite3_stmt* s =

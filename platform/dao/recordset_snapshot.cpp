@@ -34,12 +34,7 @@ std::string FieldDecl(const std::string& decl) {
 
 void RecordsetImpl::OpenSnapshot() {
   DropSnapshot();
-  Detach(false);
-  Unlist();
-  keys.clear();
-  DropAhead();
-  prefetched = false;
-  loadedPos = -1;
+  ForgetRecords();
   const Statement& q = *query;
 
   // The query's fields: their names and the declarations of the columns they read.

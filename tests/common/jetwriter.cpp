@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "dao/jetfile.h"
+
 namespace jetwriter {
 
 namespace {
@@ -45,23 +47,8 @@ size_t FixedSize(Type t) {
   }
 }
 
-void Rc4(uint8_t* bytes, size_t size) {
-  const uint8_t key[4] = {0xC7, 0xDA, 0x39, 0x6B};
-  uint8_t s[256];
-  for (int i = 0; i < 256; ++i) s[i] = uint8_t(i);
-  uint8_t j = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = uint8_t(j + s[i] + key[i % 4]);
-    std::swap(s[i], s[j]);
-  }
-  uint8_t a = 0, b = 0;
-  for (size_t n = 0; n < size; ++n) {
-    a = uint8_t(a + 1);
-    b = uint8_t(b + s[a]);
-    std::swap(s[a], s[b]);
-    bytes[n] ^= s[uint8_t(s[a] + s[b])];
-  }
-}
+// The engine's header cipher, as the database layer reads it.
+void Rc4(uint8_t* bytes, size_t size) { nux::dao::JetHeaderCipher(bytes, size); }
 
 // Pages filled with rows from their end: data pages of one table, or long-value pages.
 class RowPages {
