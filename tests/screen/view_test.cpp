@@ -291,7 +291,7 @@ TEST_F(ViewTest, MainWindowAtItsPlaceAndClosedByTheDesktop) {
 
 // The content as the host's users have it, a Jet file (the sample's database written as one by
 // the tests' page writer, with its password): `svhost view` opens it as it opens the sample's own,
-// and the file is only read.
+// `svhost lookup` answers from it, and the file is only read.
 TEST_F(ViewTest, OnTheContentAsAJetFile) {
   const std::string db = root_.path() + "/drive_c/Programme/Starvane7/Content/Data/Content.mdb";
   auto copied = screentest::Run({NUX_JETCOPY, "C:\\Programme\\Starvane7\\Content\\Data\\Content.mdb",
@@ -309,6 +309,11 @@ TEST_F(ViewTest, OnTheContentAsAJetFile) {
   EXPECT_NE(Output().find("view: closed"), std::string::npos) << Output();
   EXPECT_EQ(nuxtest::ReadFile(db), jet);
   EXPECT_TRUE(std::filesystem::exists(root_.path() + "/cache/nux"));
+  // The look-ups answer from it as from the sample's own.
+  auto looked = screentest::Run({NUX_SVHOST, "lookup", "NSTR32349"}, env_, 60000);
+  EXPECT_EQ(looked.status, 0) << looked.out;
+  EXPECT_NE(looked.out.find("Sirius"), std::string::npos) << looked.out;
+  EXPECT_EQ(nuxtest::ReadFile(db), jet);
 }
 
 // A person's session with `svhost view`: folds the window and unfolds it with its button, copies
