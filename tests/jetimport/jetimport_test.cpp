@@ -308,7 +308,9 @@ TEST_F(JetImport, EveryValueReadsBackThroughTheLayerAsTheFileHoldsIt) {
       if (last != c.fixture) {
         db.reset();
         const std::u16string connect = std::string(c.fixture).rfind("password_", 0) == 0 ? u";pwd=password" : u"";
-        db = direct ? std::make_unique<Imported>(Fixture(c.fixture), connect)
+        // Opened exclusive as the content is: a copy of its own, so that tests running beside
+        // this one still open the fixture itself.
+        db = direct ? std::make_unique<Imported>(dir_.Write(c.fixture, nuxtest::ReadFile(Fixture(c.fixture))), connect)
                     : std::make_unique<Imported>(Import(Fixture(c.fixture), dir_, "db" + std::to_string(n++)));
         last = c.fixture;
       }
