@@ -29,7 +29,7 @@ namespace nux::browser {
 namespace {
 
 const IID IID_INuxWebBrowser = {0x6E75780B, 0x62F1, 0x4C3A, {0x9D, 0x10, 0x5E, 0x42, 0x72, 0x6F, 0x77, 0x73}};
-constexpr UINT kLoadMessage = WM_USER + 0x3E1;   // wParam: the load's number
+constexpr UINT kLoadMessage = WebBrowser::kLoadMessage;
 constexpr UINT kPrintMessage = WM_USER + 0x3E2;  // the print dialog and the job
 constexpr const char16_t* kClassName = u"NuxWebBrowserControl";
 
