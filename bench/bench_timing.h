@@ -157,8 +157,10 @@ inline Figure Ratio(const Figure& a, const Figure& b) {
 inline std::vector<Figure> InTurn(const std::vector<std::function<double()>>& measures,
                                   int repetitions = kRepetitions, int warmUp = kWarmUp) {
   if (InstructionCounter::Counting()) {
-    repetitions = 1;  // instructions do not vary
-    warmUp = 1;
+    // Instructions do not vary: one repetition. A warm-up round is kept where the program asks
+    // for more than one (the first rounds fill caches of its own, such as a database's pages).
+    repetitions = 1;
+    warmUp = warmUp > 1 ? 1 : 0;
   }
   std::vector<Figure> figures(measures.size());
   for (int round = 0; round < warmUp + repetitions; ++round)
