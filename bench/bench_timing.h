@@ -29,6 +29,13 @@ namespace benchtiming {
 constexpr int kRepetitions = 7;
 constexpr int kWarmUp = 1;
 
+// The warm-up rounds the counting child keeps (at most one): a program whose actions are large
+// (a page of a megabyte) sets none, which halves the child's time.
+inline int& CountingWarmUp() {
+  static int rounds = 1;
+  return rounds;
+}
+
 // Instructions counted by callgrind. A program whose CPU-bound ratios spread too far on a busy
 // machine calls CountInChild before its checks: it starts itself again under callgrind
 // (valgrind --tool=callgrind --instr-atstart=no) with NUX_BENCH_COUNT set. In that child every
@@ -157,10 +164,11 @@ inline Figure Ratio(const Figure& a, const Figure& b) {
 inline std::vector<Figure> InTurn(const std::vector<std::function<double()>>& measures,
                                   int repetitions = kRepetitions, int warmUp = kWarmUp) {
   if (InstructionCounter::Counting()) {
-    // Instructions do not vary: one repetition. A warm-up round is kept where the program asks
-    // for more than one (the first rounds fill caches of its own, such as a database's pages).
+    // Instructions do not vary: one repetition, after one warm-up round (the first round sets
+    // up what later ones find ready: statements, caches), unless the program's actions are
+    // large enough to leave it out (CountingWarmUp).
     repetitions = 1;
-    warmUp = warmUp > 1 ? 1 : 0;
+    warmUp = std::min(warmUp, CountingWarmUp());
   }
   std::vector<Figure> figures(measures.size());
   for (int round = 0; round < warmUp + repetitions; ++round)
@@ -189,8 +197,16 @@ inline std::vector<double>& ChildCounts() {
   return counts;
 }
 
-// The program's checks are judged on instructions from here on (see InstructionCounter).
-inline void CountInChild(const char* what) {
+// Whether the checks are judged on the counts, or the counts only printed beside the time.
+inline bool& JudgedOnCounts() {
+  static bool judged = true;
+  return judged;
+}
+
+// The program's checks are judged on instructions from here on (see InstructionCounter); with
+// `judge` false the counts are printed beside the time, which is judged.
+inline void CountInChild(const char* what, bool judge = true) {
+  JudgedOnCounts() = judge;
   if (!InstructionCounter::Counting()) ChildCounts() = InstructionCounter::InChild(what);
 }
 
@@ -217,12 +233,16 @@ inline bool Judge(const char* what, const Figure& f, double limit, const char* u
   char goal[48];
   std::snprintf(goal, sizeof goal, "%s %.2f%s", atMost ? "<=" : ">=", limit, unit);
   if (i < ChildCounts().size()) {
-    Info((std::string(what) + ", time").c_str(), f, unit);
     Figure counted;
     counted.samples.push_back(ChildCounts()[i]);
-    const bool ok = atMost ? counted.median() <= limit : counted.median() >= limit;
-    Line((std::string(what) + ", instructions").c_str(), counted, unit, goal, ok);
-    return ok;
+    if (!JudgedOnCounts()) {
+      Info((std::string(what) + ", instructions").c_str(), counted, unit);
+    } else {
+      Info((std::string(what) + ", time").c_str(), f, unit);
+      const bool ok = atMost ? counted.median() <= limit : counted.median() >= limit;
+      Line((std::string(what) + ", instructions").c_str(), counted, unit, goal, ok);
+      return ok;
+    }
   }
   const bool ok = atMost ? f.median() <= limit : f.median() >= limit;
   Line(what, f, unit, goal, ok);

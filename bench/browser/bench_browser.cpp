@@ -66,6 +66,7 @@ struct Page {
 }  // namespace
 
 int main() {
+  benchtiming::CountingWarmUp() = 0;  // pages of a megabyte: no warm-up round when counting
   Page a(benchpage::MakeModelPage(1 << 20)), b(benchpage::MakeModelPage(2 << 20));
   // Each repetition measures all of them in turn, the 1 MiB and 2 MiB pages next to each other.
   const std::vector<Figure> f = benchtiming::InTurn({[&] { return a.Gumbo(); }, [&] { return a.ParseOnce(); },

@@ -253,6 +253,10 @@ int main() {
   Info("1,000-row ordered scan through the index, order of text (us)", us(small.scanText));
   Info("1,000-row ordered scan, sorted, NOCASE (us)", us(small.sortNoCase));
   Info("1,000-row ordered scan, sorted, order of text (us)", us(small.sortText));
+  // The ratios are judged on the instructions of the same calls counted under callgrind: the
+  // two sizes cannot be measured in turn (each has its own database), and a busy machine's
+  // caches hold the small one's index better than the large one's.
+  benchtiming::CountInChild("dao");
   bool ok = true;
   ok &= Check("look-up, 100,000 rows / 1,000 rows", Ratio(large.dao, small.dao), 2.0);
   ok &= Check("look-up / hand-written query, 1,000 rows", Ratio(small.dao, small.raw), 3.0);

@@ -143,6 +143,7 @@ class Bench {
 
 int main() {
   if (g_root.path.empty()) return 2;
+  benchtiming::CountingWarmUp() = 0;  // pages of a megabyte: no warm-up round when counting
   bool ok = true;
   {
     Bench a, b;
