@@ -194,8 +194,8 @@ std::vector<Figure> ScrollRepaint(const std::string& html) {
 // The steps of opening a page, each with its longest stall.
 enum Step { kClick, kLoad, kLoaded, kPaint, kRest, kWheel, kOther, kSteps };
 const char* const kStepNames[kSteps] = {"the click on the link (to the load's start)",
-                                        "the load (the page read, parsed and put in place)",
-                                        "the page parsed beside the loop put in place",
+                                        "the load's message (a short page parsed, a long one begun)",
+                                        "a long page parsed beside the loop put in place",
                                         "a paint (the first part's layout, the rest's canvas)",
                                         "the rest of the layout (its hand-over)",
                                         "a wheel notch and its repaint",
