@@ -36,8 +36,8 @@ if [ "${2:-}" = package ]; then
     run dpkg-deb -I "$deb"
     expect_status "dpkg-deb -I" 0
     expect_in "the package's dependencies" "$work/out" "Depends:"
-    # Taken from the linked libraries (the C library and zlib), and the two named by hand.
-    for dep in libc6 zlib1g libsqlite3 libcurl4 fonts-liberation2; do
+    # Taken from the linked libraries (the C library, zlib, mdbtools' reader), and the two named by hand.
+    for dep in libc6 zlib1g libsqlite3 libcurl4 fonts-liberation2 libmdb3; do
       grep -E '^ Depends:' "$work/out" | grep -qF "$dep" || fail "the package does not depend on $dep: $(grep -E '^ Depends:' "$work/out")"
     done
     run dpkg-deb -c "$deb"
@@ -46,6 +46,7 @@ if [ "${2:-}" = package ]; then
       grep -qE " $f( |$)" "$work/out" || fail "the package lacks $f"
     done
     grep -qE '/nux/libNUXSV\.so$' "$work/out" || fail "the package lacks libNUXSV.so"
+    grep -qE '/nux/nuxjetimport$' "$work/out" || fail "the package lacks the Jet import program"
   fi
   [ "$failures" -eq 0 ] && echo "package: all checks passed"
   exit $((failures > 0))
@@ -82,6 +83,16 @@ for cmd in svhost nuxsql nuxzip htmlroundtrip; do
   [ -s "$work/out" ] && fail "$cmd --no-such-option wrote to standard output"
 done
 
+# The Jet import program runs from the private folder, beside the platform library.
+jetimport="$(find "$prefix/lib" -path '*/nux/nuxjetimport' -type f | head -1)"
+if [ -z "$jetimport" ]; then
+  fail "nuxjetimport is not installed in the private folder"
+else
+  run "$jetimport" --version
+  expect_status "nuxjetimport --version" 0
+  grep -qE '^[0-9]+$' "$work/out" || fail "nuxjetimport --version printed $(head -c 200 "$work/out")"
+fi
+
 # The host program on the installed sample content, in a platform root of the test's own.
 root="$work/root"
 cp -R "$prefix/share/nux/sample-root/." "$root"
@@ -108,6 +119,22 @@ run "$prefix/bin/nuxsql" --password 7C0E91AF3B58 "$root/drive_c/Programme/Starva
   "SELECT proper_name FROM SV_MODULE WHERE ID_QBZ_SV = 'dict1'"
 expect_status "nuxsql" 0
 expect_in "nuxsql" "$work/out" "Sirius"
+
+# A maintainer's questions on the sample content, the password from the environment: the tables
+# with their fields, a count, a grouping and a join.
+content="$root/drive_c/Programme/Starvane7/Content/Data/Content.mdb"
+run env NUXSQL_PASSWORD=7C0E91AF3B58 "$prefix/bin/nuxsql" --tables "$content"
+expect_status "nuxsql --tables" 0
+expect_in "nuxsql --tables" "$work/out" $'SV_MODULE\tproper_name\tTEXT(255)'
+expect_in "nuxsql --tables" "$work/out" $'SV_LookUp_Table_Ref\tDC_objectId_Lookup\tLONG'
+run env NUXSQL_PASSWORD=7C0E91AF3B58 "$prefix/bin/nuxsql" "$content" "SELECT COUNT(*) AS Pages FROM SV_MODULE" \
+  "SELECT ID_TPL, COUNT(*) AS N FROM SV_MODULE GROUP BY ID_TPL ORDER BY ID_TPL" \
+  "SELECT r.ID_QBZ_SV AS Object, m.proper_name FROM SV_LookUp_Table_Ref AS r INNER JOIN SV_MODULE AS m
+     ON m.ID_QBZ_SV = 'dict' & r.DC_objectId_Lookup WHERE r.ID_QBZ_SV = 'NSTR32349'"
+expect_status "nuxsql totals and a join" 0
+grep -qxE '[1-9][0-9]*' "$work/out" || fail "nuxsql COUNT(*): no count in $(head -c 600 "$work/out")"
+grep -qxE $'dict\t[1-9][0-9]*' "$work/out" || fail "nuxsql GROUP BY: no dict group in $(head -c 600 "$work/out")"
+expect_in "nuxsql JOIN" "$work/out" $'NSTR32349\tSirius'
 
 # The desktop entry, and its launcher's first start: without a platform root named it copies
 # the sample content into the user's data folder (without a screen svhost view then says so).
