@@ -22,6 +22,7 @@
 #include "base/codepage.h"
 #include "display/display.h"
 #include "display/keymap.h"
+#include "display/x11_clipboard.h"
 #include "display/x11_pointer.h"
 #include "display/x11_present.h"
 #include "process/clock.h"
@@ -152,6 +153,8 @@ class WindowSystemScreen final : public nux::ui::Screen {
   bool SetClipboardText(const std::string& utf8) override { return nux::display::SetClipboardText(utf8); }
   bool GetClipboardText(std::string* utf8) override { return nux::display::GetClipboardText(utf8); }
   bool HasClipboardText() override { return nux::display::HasClipboardText(); }
+  bool SetSelectedText(const std::string& utf8) override { return nux::display::SetSelectedText(utf8); }
+  bool GetSelectedText(std::string* utf8) override { return nux::display::GetSelectedText(utf8); }
 };
 
 // Lives as long as the process: a message loop may still reach it as the screen closes.
@@ -168,6 +171,7 @@ void CloseScreen(bool quit) {
   if (s.active) {
     s.active = false;
     nux::ui::SetScreen(nullptr);
+    StopX11Clipboard();
     SetTopLevelPixelMemory(nullptr);
     X11SharePixels(false);
     for (auto& [h, sh] : s.windows) DestroyShown(sh);
@@ -218,6 +222,8 @@ bool OpenScreen() {
   if (driver && std::strcmp(driver, "x11") == 0) {
     X11SharePixels(true);
     SetTopLevelPixelMemory(&MakeX11PixelMemory);
+    // The clipboards are served apart from SDL's, which offers no Latin-1 text to older programs.
+    StartX11Clipboard();
   }
   ReadMonitors();
   s.videoUp = true;
@@ -832,9 +838,13 @@ ShownCursor CurrentCursor() {
   return shown;
 }
 
+// Longest text taken from another program's selection (bytes of UTF-8).
+constexpr size_t kMaxSelectionBytes = 64u << 20;
+
 bool SetClipboardText(const std::string& utf8) {
   State& s = S();
   if (!s.active) return false;
+  if (X11ClipboardRunning()) return X11OfferText(X11Selection::Clipboard, utf8);
   std::lock_guard<std::mutex> g(s.m);
   UsingSdlOnThisThread();
   if (SDL_SetClipboardText(utf8.c_str()) != 0) return false;
@@ -852,6 +862,7 @@ bool SetClipboardText(const std::string& utf8) {
 bool GetClipboardText(std::string* utf8) {
   State& s = S();
   if (!s.active) return false;
+  if (X11ClipboardRunning()) return X11ReadText(X11Selection::Clipboard, utf8, kMaxSelectionBytes);
   std::lock_guard<std::mutex> g(s.m);
   UsingSdlOnThisThread();
   if (!SDL_HasClipboardText()) return false;
@@ -865,9 +876,18 @@ bool GetClipboardText(std::string* utf8) {
 bool HasClipboardText() {
   State& s = S();
   if (!s.active) return false;
+  if (X11ClipboardRunning()) return X11HasText(X11Selection::Clipboard);
   std::lock_guard<std::mutex> g(s.m);
   UsingSdlOnThisThread();
   return SDL_HasClipboardText() == SDL_TRUE;
+}
+
+bool SetSelectedText(const std::string& utf8) {
+  return S().active && X11ClipboardRunning() && X11OfferText(X11Selection::Primary, utf8);
+}
+
+bool GetSelectedText(std::string* utf8) {
+  return S().active && X11ClipboardRunning() && X11ReadText(X11Selection::Primary, utf8, kMaxSelectionBytes);
 }
 
 }  // namespace nux::display
