@@ -48,6 +48,10 @@ struct Shown {
   // Places asked of the display that the window has not yet been seen at (or past): while a
   // window manager carries them out late, the window passing through them is our own doing.
   std::deque<POINT> moves;
+  // Sizes asked of the display that it has not reported yet, in the same way.
+  std::deque<SIZE> sizes;
+  // The size limits given to the desktop (its window manager), none yet while cx is 0.
+  SIZE minSize{0, 0}, maxSize{0, 0};
   X11Presenter* x11 = nullptr;  // presents straight to the X window; null: through SDL's surface
 };
 
@@ -96,6 +100,44 @@ struct State {
 State& S() {
   static auto* s = new State();
   return *s;
+}
+
+// The size limits of each shown window as its procedure gives them (WM_GETMINMAXINFO), asked on
+// the window's own thread and taken by the next Sync.
+struct Limits {
+  POINT minTrack{0, 0}, maxTrack{0, 0};
+};
+std::mutex& LimitsMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::map<HWND, Limits>& LimitsMap() {
+  static auto* m = new std::map<HWND, Limits>();
+  return *m;
+}
+
+// Asks the window's procedure for its limits, on its own thread (after the backend's lock is
+// released).
+void AskLimits(HWND h) {
+  RunOnWindowThread(h, [h] {
+    Limits l;
+    if (!IsWindow(h) || !TrackingLimits(h, &l.minTrack, &l.maxTrack)) return;
+    std::lock_guard<std::mutex> g(LimitsMutex());
+    LimitsMap()[h] = l;
+  });
+}
+
+bool KnownLimits(HWND h, Limits* out) {
+  std::lock_guard<std::mutex> g(LimitsMutex());
+  auto it = LimitsMap().find(h);
+  if (it == LimitsMap().end()) return false;
+  *out = it->second;
+  return true;
+}
+
+void ForgetLimits(HWND h) {
+  std::lock_guard<std::mutex> g(LimitsMutex());
+  LimitsMap().erase(h);
 }
 
 std::mutex& DamageMutex() {
@@ -269,6 +311,10 @@ std::vector<Top> Snapshot() {
     t.title = w->text;
     tops.push_back(std::move(t));
   }
+  // A window wholly off every monitor is meant to be unseen (a helper placed beyond the screen):
+  // the desktop is not shown it, as a window manager would move it onto the screen.
+  for (Top& t : tops)
+    if (t.show && !MonitorFromRect(&t.rect, MONITOR_DEFAULTTONULL)) t.show = false;
   return tops;
 }
 
@@ -540,6 +586,39 @@ bool SettleMoves(Shown& sh, POINT at) {
   return false;
 }
 
+// The window reported at size `now`: sizes asked before it are settled. True when the size is
+// none we asked for: the desktop chose it.
+bool SettleSizes(Shown& sh, SIZE now) {
+  if (now.cx == sh.rect.right - sh.rect.left && now.cy == sh.rect.bottom - sh.rect.top) {
+    sh.sizes.clear();
+    return false;
+  }
+  auto asked =
+      std::find_if(sh.sizes.begin(), sh.sizes.end(), [&](const SIZE& z) { return z.cx == now.cx && z.cy == now.cy; });
+  if (asked == sh.sizes.end()) return true;
+  sh.sizes.erase(sh.sizes.begin(), asked + 1);
+  return false;
+}
+
+// Gives the desktop the window's size limits: its own, widened to hold the size it has (a
+// window placed smaller or larger than its limits keeps that size).
+void GiveLimits(HWND h, Shown& sh) {
+  Limits l;
+  if (sh.popup || !KnownLimits(h, &l)) return;
+  int cx = sh.rect.right - sh.rect.left, cy = sh.rect.bottom - sh.rect.top;
+  SIZE mn{std::min<LONG>(l.minTrack.x, cx), std::min<LONG>(l.minTrack.y, cy)};
+  SIZE mx{std::max<LONG>(l.maxTrack.x, cx), std::max<LONG>(l.maxTrack.y, cy)};
+  mn.cx = std::max<LONG>(mn.cx, 1), mn.cy = std::max<LONG>(mn.cy, 1);
+  if (mn.cx != sh.minSize.cx || mn.cy != sh.minSize.cy) {
+    SDL_SetWindowMinimumSize(sh.win, mn.cx, mn.cy);
+    sh.minSize = mn;
+  }
+  if (mx.cx != sh.maxSize.cx || mx.cy != sh.maxSize.cy) {
+    SDL_SetWindowMaximumSize(sh.win, mx.cx, mx.cy);
+    sh.maxSize = mx;
+  }
+}
+
 // Turns the display's waiting events into raw input; `after` collects what must run once the
 // backend's lock is released (it sends messages).
 void TakeEvents(State& s, std::vector<std::function<void()>>& after) {
@@ -659,6 +738,32 @@ void TakeEvents(State& s, std::vector<std::function<void()>>& after) {
             });
             break;
           }
+          case SDL_WINDOWEVENT_RESIZED: {
+            SIZE now{e.window.data1, e.window.data2};
+            if (!SettleSizes(sh, now)) break;
+            // The desktop gave the window a size (a window manager, or another program): the
+            // window takes it within its own limits, and is presented whole at its new size.
+            // Where it keeps another size, the next Sync gives the desktop that one.
+            sh.sizes.clear();
+            sh.rect.right = sh.rect.left + now.cx;
+            sh.rect.bottom = sh.rect.top + now.cy;
+            sh.present = true;
+            after.push_back([h, now] {
+              if (!IsWindow(h)) return;
+              RunOnWindowThread(h, [h, now] {
+                POINT minTrack{0, 0}, maxTrack{0, 0};
+                if (!IsWindow(h) || !TrackingLimits(h, &minTrack, &maxTrack)) return;
+                {
+                  std::lock_guard<std::mutex> g(LimitsMutex());
+                  LimitsMap()[h] = Limits{minTrack, maxTrack};
+                }
+                int cx = std::clamp<int>(now.cx, minTrack.x, std::max(minTrack.x, maxTrack.x));
+                int cy = std::clamp<int>(now.cy, minTrack.y, std::max(minTrack.y, maxTrack.y));
+                SetWindowPos(h, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+              });
+            });
+            break;
+          }
           case SDL_WINDOWEVENT_MOVED: {
             // A report may be older than a move asked since; where the window stands now decides.
             POINT at{e.window.data1, e.window.data2};
@@ -698,7 +803,7 @@ void TakeEvents(State& s, std::vector<std::function<void()>>& after) {
   }
 }
 
-void Reconcile(State& s) {
+void Reconcile(State& s, std::vector<std::function<void()>>& after) {
   std::vector<Top> tops = Snapshot();
   // Windows gone from the table.
   for (auto it = s.windows.begin(); it != s.windows.end();) {
@@ -709,6 +814,7 @@ void Reconcile(State& s) {
       continue;
     }
     DestroyShown(it->second);
+    ForgetLimits(it->first);
     if (s.focused == it->first) s.focused = nullptr;
     it = s.windows.erase(it);
   }
@@ -725,7 +831,12 @@ void Reconcile(State& s) {
     int x = t.rect.left, y = t.rect.top, cx = t.rect.right - t.rect.left, cy = t.rect.bottom - t.rect.top;
     if (it == s.windows.end()) {
       Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-      if (t.popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP;
+      // The desktop may size a window within the limits it is given (GiveLimits); a pop-up
+      // menu or tool tip keeps its size.
+      if (t.popup)
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP;
+      else
+        flags |= SDL_WINDOW_RESIZABLE;
       std::string title = nux::ToUtf8(t.title);
       SDL_Window* win = SDL_CreateWindow(title.c_str(), x, y, cx, cy, flags);
       if (!win) continue;
@@ -737,6 +848,10 @@ void Reconcile(State& s) {
       sh.title = t.title;
       sh.x11 = MakeX11Presenter(win);
       it = s.windows.emplace(t.hwnd, sh).first;
+      if (!t.popup) {
+        HWND h = t.hwnd;
+        after.push_back([h] { AskLimits(h); });
+      }
     }
     Shown& sh = it->second;
     if (sh.rect.left != x || sh.rect.top != y) {
@@ -745,10 +860,16 @@ void Reconcile(State& s) {
       sh.moves.push_back(POINT{x, y});
     }
     if ((sh.rect.right - sh.rect.left) != cx || (sh.rect.bottom - sh.rect.top) != cy) {
+      // The limits first, so that the desktop takes the size.
+      sh.rect = t.rect;
+      GiveLimits(t.hwnd, sh);
       SDL_SetWindowSize(sh.win, cx, cy);
+      if (sh.sizes.size() >= 32) sh.sizes.pop_front();
+      sh.sizes.push_back(SIZE{cx, cy});
       sh.present = true;
     }
     sh.rect = t.rect;
+    GiveLimits(t.hwnd, sh);
     if (sh.title != t.title) {
       sh.title = t.title;
       SDL_SetWindowTitle(sh.win, nux::ToUtf8(t.title).c_str());
@@ -807,7 +928,7 @@ void Sync() {
     std::unique_lock<std::mutex> lock(s.m, std::try_to_lock);
     if (!lock.owns_lock() || !s.active) return;
     UsingSdlOnThisThread();
-    Reconcile(s);
+    Reconcile(s, after);
     ApplyCursor(s);
     TakeEvents(s, after);
   }

@@ -722,7 +722,11 @@ bool WindowOnScreen(HWND hwnd) {
   if (!hwnd || !IsWindow(hwnd) || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return false;
   RECT r{}, work = WorkAreaNear(hwnd), both{};
   if (!GetWindowRect(hwnd, &r)) return false;
-  return IntersectRect(&both, &r, &work) != FALSE;
+  if (!IntersectRect(&both, &r, &work)) return false;
+  // Enough of it for a person to see: 50 x 50 pixels, or all of a smaller window (the corner a
+  // window manager leaves on the screen of a window placed beyond its edge is not).
+  const LONG seenX = both.right - both.left, seenY = both.bottom - both.top;
+  return seenX >= std::min<LONG>(r.right - r.left, 50) && seenY >= std::min<LONG>(r.bottom - r.top, 50);
 }
 
 POINT KeepInWorkArea(HWND near, int x, int y, int cx, int cy) {

@@ -533,4 +533,71 @@ TEST_F(ViewTest, APersonPrintsAndScrollsThePageTheListAndTheTree) {
   CloseAndWait();
 }
 
+// Under a window manager (openbox): the print box opens centred on the main window, the hidden
+// print browser never reaches the screen, and a size the desktop sets is taken, with the fold
+// button at the new right edge answering a click.
+TEST_F(ViewTest, UnderAWindowManagerThePrintBoxIsCentredAndASizeSetIsTaken) {
+  nuxtest::TempDir home;
+  screentest::WindowManager wm;
+  std::string why;
+  if (!screentest::Have("openbox")) GTEST_SKIP() << "openbox is not installed";
+  ASSERT_TRUE(wm.Start(screen_.display(), home.path(), &why)) << why;
+  const RECT place{60, 40, 830, 728};
+  const int remembered[4] = {int(place.left), int(place.top), int(place.right), int(place.bottom)};
+  ASSERT_NO_FATAL_FAILURE(Remember(remembered));
+  ASSERT_NO_FATAL_FAILURE(Open(place));
+
+  // The colour of the bare screen, far from every window.
+  nux::gdi::Surface shot;
+  ASSERT_TRUE(screen_.ReadScreen(&shot));
+  const uint32_t bare = shot.at(1270, 1015) & 0xFFFFFF;
+
+  ASSERT_TRUE(Click(place.left + 392, place.top + 57));
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  std::string box;
+  ASSERT_TRUE(screentest::WaitFor(
+      "the print question on the screen",
+      [&] {
+        for (const char* name : {"Print", "Drucken"})
+          if (screentest::FindWindowNamed(screen_.display(), name, &bx, &by, &bw, &bh)) box = name;
+        return !box.empty();
+      },
+      [&] { return "the program said:\n" + Output(); }));
+  EXPECT_NEAR(bx + bw / 2, (place.left + place.right) / 2, 1);
+  EXPECT_NEAR(by + bh / 2, (place.top + place.bottom) / 2, 1);
+  // Nothing of the browser at the screen's top-left corner, where a window manager would have
+  // put a window placed beyond it.
+  ASSERT_TRUE(screen_.ReadScreen(&shot));
+  int differ = 0;
+  for (int y = 0; y < place.top; ++y)
+    for (int x = 0; x < place.left; ++x) differ += (shot.at(x, y) & 0xFFFFFF) != bare;
+  EXPECT_EQ(differ, 0) << "pixels of another window in the screen's corner";
+  std::vector<RECT> buttons;
+  ASSERT_TRUE(screentest::WaitFor(
+      "the question's buttons on the screen",
+      [&] {
+        buttons = screen_.ReadScreen(&shot) ? screentest::ButtonsIn(shot, RECT{bx, by, bx + bw, by + bh})
+                                            : std::vector<RECT>{};
+        return buttons.size() == 2;
+      },
+      [&] { return std::to_string(buttons.size()) + " buttons"; }));
+  // "No": nothing is printed.
+  ASSERT_TRUE(Click((buttons[1].left + buttons[1].right) / 2, (buttons[1].top + buttons[1].bottom) / 2));
+  ASSERT_TRUE(screentest::WaitFor("the question gone", [&] {
+    return !screentest::FindWindowNamed(screen_.display(), box, nullptr, nullptr, nullptr, nullptr);
+  }));
+
+  // The desktop sets a size: the window takes it, and the fold button at its new right edge folds it.
+  ASSERT_TRUE(screen_.Xdotool(
+      {"search", "--onlyvisible", "--name", "^AstroDict$", "windowsize", "%@", "900", "700"}));
+  ASSERT_TRUE(WaitForWindowAt("AstroDict", RECT{place.left, place.top, place.left + 900, place.top + 700}));
+  ASSERT_TRUE(Click(place.left + 900 - 44, place.top + 33));
+  int x = 0, y = 0, w = 0, h = 0;
+  EXPECT_TRUE(screentest::WaitFor(
+      "the window folded by its button at the new edge",
+      [&] { return screentest::FindWindowNamed(screen_.display(), "AstroDict", &x, &y, &w, &h) && h < 100; },
+      [&] { return "the window is " + std::to_string(w) + " x " + std::to_string(h); }));
+  CloseAndWait();
+}
+
 }  // namespace
