@@ -601,22 +601,27 @@ bool SettleSizes(Shown& sh, SIZE now) {
 }
 
 // Gives the desktop the window's size limits: its own, widened to hold the size it has (a
-// window placed smaller or larger than its limits keeps that size).
-void GiveLimits(HWND h, Shown& sh) {
+// window placed smaller or larger than its limits keeps that size). True when they changed:
+// SDL raises the window as it hands them over, so the windows are stacked again after it.
+bool GiveLimits(HWND h, Shown& sh) {
   Limits l;
-  if (sh.popup || !KnownLimits(h, &l)) return;
+  if (sh.popup || !KnownLimits(h, &l)) return false;
   int cx = sh.rect.right - sh.rect.left, cy = sh.rect.bottom - sh.rect.top;
   SIZE mn{std::min<LONG>(l.minTrack.x, cx), std::min<LONG>(l.minTrack.y, cy)};
   SIZE mx{std::max<LONG>(l.maxTrack.x, cx), std::max<LONG>(l.maxTrack.y, cy)};
   mn.cx = std::max<LONG>(mn.cx, 1), mn.cy = std::max<LONG>(mn.cy, 1);
+  bool changed = false;
   if (mn.cx != sh.minSize.cx || mn.cy != sh.minSize.cy) {
     SDL_SetWindowMinimumSize(sh.win, mn.cx, mn.cy);
     sh.minSize = mn;
+    changed = true;
   }
   if (mx.cx != sh.maxSize.cx || mx.cy != sh.maxSize.cy) {
     SDL_SetWindowMaximumSize(sh.win, mx.cx, mx.cy);
     sh.maxSize = mx;
+    changed = true;
   }
+  return changed;
 }
 
 // Turns the display's waiting events into raw input; `after` collects what must run once the
@@ -862,14 +867,14 @@ void Reconcile(State& s, std::vector<std::function<void()>>& after) {
     if ((sh.rect.right - sh.rect.left) != cx || (sh.rect.bottom - sh.rect.top) != cy) {
       // The limits first, so that the desktop takes the size.
       sh.rect = t.rect;
-      GiveLimits(t.hwnd, sh);
+      if (GiveLimits(t.hwnd, sh)) s.stacking.clear();
       SDL_SetWindowSize(sh.win, cx, cy);
       if (sh.sizes.size() >= 32) sh.sizes.pop_front();
       sh.sizes.push_back(SIZE{cx, cy});
       sh.present = true;
     }
     sh.rect = t.rect;
-    GiveLimits(t.hwnd, sh);
+    if (GiveLimits(t.hwnd, sh)) s.stacking.clear();
     if (sh.title != t.title) {
       sh.title = t.title;
       SDL_SetWindowTitle(sh.win, nux::ToUtf8(t.title).c_str());
