@@ -743,9 +743,11 @@ POINT DialogPlacement(HWND dialog, HWND owner) {
   GetWindowRect(dialog, &self);
   const int cx = self.right - self.left, cy = self.bottom - self.top;
   HWND around = nullptr;
-  if (WindowOnScreen(owner)) {
-    around = owner;
-  } else {
+  // The owner, or the nearest of its own owners that a person can see (a box of a helper
+  // window kept off the screen opens over the window that owns the helper).
+  for (HWND o = owner; o && !around; o = GetWindow(o, GW_OWNER))
+    if (WindowOnScreen(o)) around = o;
+  if (!around) {
     HWND active = GetActiveWindow();
     if (active && active != dialog && WindowOnScreen(active)) around = active;
   }

@@ -94,8 +94,8 @@ INT_PTR RunDialogModal(HWND dialog);
 bool DialogEnded(HWND dialog, INT_PTR* result);
 
 // Where a top-level dialog of `owner` stands: centred on the owner when the owner is visible,
-// not minimised and on a monitor's work area; else centred on the active window when that one
-// is so; else centred on the work area of the owner's (or the primary) monitor. The result is
+// not minimised and on a monitor's work area (WindowOnScreen), else on the nearest of the
+// owner's own owners that is so; else centred on the active window when that one is so; else centred on the work area of the owner's (or the primary) monitor. The result is
 // kept whole inside that work area (its top-left corner wins when the dialog is larger).
 POINT DialogPlacement(HWND dialog, HWND owner);
 // Whether a window can be seen where it stands: visible, not minimised, and with enough of it
