@@ -3,7 +3,8 @@
 #   bin/                     nuxsql, nuxzip, htmlroundtrip, StarvaneUpdater, Sv7UpdateApp, and
 #                            svhost as a link to the program in the private folder
 #   lib/<arch>/nux/          the private folder: libnuxplatform.so with the platform's own programs
-#                            beside it (regsvr32, where CreateProcess looks for them), libQuillon.so,
+#                            beside it (regsvr32 and nuxjetimport, where CreateProcess looks for
+#                            them), libQuillon.so,
 #                            and the host program svhost with libNUXSV.so beside it, where
 #                            LoadLibraryW("NUXSV.dll") finds the library for a host
 #   libexec/nux/view         starts `svhost view` on the sample content (or on $NUX_PLATFORM_ROOT)
@@ -18,7 +19,7 @@ set(NUX_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/nux)
 file(RELATIVE_PATH _bin_to_private /${CMAKE_INSTALL_BINDIR} /${NUX_PRIVATE_DIR})
 
 set(_programs nuxsql nuxzip htmlroundtrip StarvaneUpdater Sv7UpdateApp)
-set(_private svhost regsvr32 nuxplatform NUXSV Quillon)
+set(_private svhost regsvr32 nuxjetimport nuxplatform NUXSV Quillon)
 foreach(_t ${_programs} ${_private})
   if(NOT TARGET ${_t})
     message(FATAL_ERROR "install: target ${_t} is missing")
@@ -84,6 +85,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # package's own files.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/platform
   ${CMAKE_BINARY_DIR}/installer ${CMAKE_BINARY_DIR}/tools/svhost)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-liberation2, libmdb3")
 set(CPACK_GENERATOR DEB)
 include(CPack)
