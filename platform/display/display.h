@@ -51,5 +51,9 @@ ShownCursor CurrentCursor();
 bool SetClipboardText(const std::string& utf8);
 bool GetClipboardText(std::string* utf8);
 bool HasClipboardText();
+// The desktop's selection (X's PRIMARY: the text last selected, pasted with the middle button);
+// false without an X screen or without text.
+bool SetSelectedText(const std::string& utf8);
+bool GetSelectedText(std::string* utf8);
 
 }  // namespace nux::display

@@ -252,6 +252,23 @@ TEST_F(Page, TheTemplatesStylesShowTheMarksAndTheSelectionIsHighlighted) {
   EXPECT_EQ(b::BodyHtml(*doc), before);
 }
 
+// On a dark page the selection is inverted: its letters and background turn light, and it stands
+// out from the page as much as on a light one.
+TEST_F(Page, TheSelectionOnADarkPageIsInverted) {
+  b::Document* doc = Show(
+      "<html><body style='background-color: #202020; color: #e0e0e0'><p>Alpha <span>Beta</span> Gamma</p>"
+      "</body></html>");
+  ASSERT_TRUE(doc);
+  RECT word = BoxOf(doc, u"SPAN");
+  ASSERT_TRUE(b::SelectText(*doc, u"Beta"));
+  InvalidateRect(window_, nullptr, FALSE);
+  nux::gdi::Surface s = Shot();
+  const uint32_t highlight = nux::gdi::ArgbFromColorref(GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(Count(s, word, highlight), 0);
+  EXPECT_GT(Count(s, word, 0xFFDFDFDFu), 50);  // the page's #202020, inverted
+  EXPECT_GT(Count(s, word, 0xFF1F1F1Fu), 5);   // the letters' #e0e0e0, inverted
+}
+
 TEST_F(Page, AChangeOfTheDocumentIsLaidOutAgain) {
   b::Document* doc = Show("<html><body><p id=p>short</p></body></html>");
   ASSERT_TRUE(doc);
