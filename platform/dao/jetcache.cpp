@@ -38,6 +38,7 @@ namespace nux::dao {
 namespace {
 
 constexpr size_t kKeptErrorBytes = 2048;  // of the program's error output; the rest is read and dropped
+constexpr int kWallPerProcessorTime = 4;  // wall-clock time a run may take for each of its processor seconds
 constexpr const char* kProgram = "nuxjetimport";
 
 int64_t NowMs() {
@@ -146,6 +147,11 @@ BoundedRun RunBounded(const std::string& program, const std::vector<std::string>
         struct rlimit as = {rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
         ::setrlimit(RLIMIT_AS, &as);
       }
+      // Its time is counted in processor seconds, which a loop spends and a busy machine does
+      // not (SIGXCPU at the limit, SIGKILL a second later).
+      const rlim_t cpuSeconds = rlim_t((limits.timeoutMs + 999) / 1000);
+      struct rlimit cpu = {cpuSeconds, cpuSeconds + 1};
+      ::setrlimit(RLIMIT_CPU, &cpu);
       ::execve(program.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
@@ -188,7 +194,9 @@ BoundedRun RunBounded(const std::string& program, const std::vector<std::string>
       if (errno != EINTR) return -2;
     }
   };
-  const int64_t deadline = NowMs() + limits.timeoutMs;
+  // The wall clock only stops a program that waits without spending its processor time: it
+  // gets several times its processor seconds, so that a loaded machine does not fail a good file.
+  const int64_t deadline = NowMs() + int64_t(limits.timeoutMs) * kWallPerProcessorTime;
   bool pipeOpen = true, exited = false;
   while (!exited || pipeOpen) {
     const int64_t left = deadline - NowMs();
@@ -233,11 +241,11 @@ BoundedRun RunBounded(const std::string& program, const std::vector<std::string>
 
 std::u16string ImportFailure(const BoundedRun& run, const JetImportLimits& limits, const std::string& dest) {
   if (!run.started) return u"The program that reads Jet files could not be started";
-  if (run.timedOut) {
+  const std::u16string said = FirstLine(run.errors);
+  if (run.timedOut || (WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGXCPU)) {
     return u"Reading the file took longer than " + nux::FromUtf8(std::to_string((limits.timeoutMs + 999) / 1000)) +
            u" seconds and was stopped";
   }
-  const std::u16string said = FirstLine(run.errors);
   if (WIFSIGNALED(run.status)) {
     return u"The program that reads it ended on signal " + nux::FromUtf8(std::to_string(WTERMSIG(run.status))) +
            (said.empty() ? u"" : u" (" + said + u")");
