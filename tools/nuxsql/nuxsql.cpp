@@ -28,7 +28,10 @@ const char kUsage[] =
     "usage: nuxsql [--password PW] [--create] FILE [STATEMENT...]\n"
     "Runs statements of the database engine's SQL dialect on FILE: the STATEMENTs given,\n"
     "else one a line from standard input. A SELECT prints its records tab-separated, under\n"
-    "a header line of its field names. --create makes a new database with the password.\n";
+    "a header line of its field names. --create makes a new database with the password.\n"
+    "Example: nuxsql --password 7C0E91AF3B58 \\\n"
+    "  /usr/share/nux/sample-root/drive_c/Programme/Starvane7/Content/Data/Content.mdb \\\n"
+    "  \"SELECT proper_name FROM SV_MODULE WHERE ID_QBZ_SV = 'dict1'\"\n";
 
 struct Failure {
   long code;
