@@ -223,6 +223,14 @@ run env HOME="$work/home" XDG_DATA_HOME= "$prefix/bin/svhost" lookup NSTR32349
 expect_status "svhost on the user's root" 0
 expect_in "svhost on the user's root" "$work/out" "Sirius"
 
+# svhost view on a fresh home, from the search path: it says how to point it at content
+# instead of the library's install-error box.
+run env HOME="$work/home4" XDG_DATA_HOME= NUX_DISPLAY=none "$prefix/bin/svhost" view
+expect_status "svhost view on a fresh home" 1
+expect_in "svhost view on a fresh home" "$work/err" "NUX_PLATFORM_ROOT"
+expect_in "svhost view on a fresh home" "$work/err" "libexec/nux/view"
+if grep -qF "nicht ordnungsgem" "$work/err" "$work/out"; then fail "svhost view on a fresh home showed the install-error box"; fi
+
 # The copy an older launcher made in nux/sample-root becomes the user's root, whole.
 rm -rf "$work/home2" && mkdir -p "$work/home2/.local/share/nux/sample-root/registry"
 echo "mine" >"$work/home2/.local/share/nux/sample-root/registry/HKLM.reg"

@@ -463,6 +463,14 @@ Content LookAtContent(const std::string& condition, std::string* message) {
   return result;
 }
 
+// Whether the platform root holds reference content: a NUX.INI that names the content
+// database and a user-interface location that is there (what the library's start-up check
+// needs first).
+bool HasContent() {
+  const CEngineConfig& c = theEngineConfig;
+  return c.m_bLoaded && !c.m_strMDB.IsEmpty() && c.FolderOrArchiveExists();
+}
+
 // The folder of this program (where the installed launcher is found from).
 std::string ProgramFolder() {
   char path[PATH_MAX] = {};
@@ -820,7 +828,7 @@ void HandOverToLauncher(int argc, char** argv, int viewAt) {
 // said without a screen is said first: no content, a condition that is not valid or selects
 // no page.
 int RunView(const std::u16string& token, const int* switches, const std::string& condition) {
-  if (!theEngineConfig.m_bLoaded) {
+  if (!HasContent()) {
     std::fprintf(stderr,
                  "svhost: no reference content on the platform root %s (no NUX.INI through\n"
                  "  HKEY_LOCAL_MACHINE\\Software\\NUX\\Engine). Set NUX_PLATFORM_ROOT to a platform root with\n"
@@ -923,7 +931,7 @@ int RunLibrary(int argc, char** argv) {
   if (command == "lookup" && i + 1 < argc) {
     for (int k = i + 1; k < argc; ++k) commands.push_back({"lookup", argv[k]});
   } else if (command == "view" && i + 2 >= argc) {
-    if (i == 1 && nux::display::Active() && !theEngineConfig.m_bLoaded) HandOverToLauncher(argc, argv, i);
+    if (i == 1 && nux::display::Active() && !HasContent()) HandOverToLauncher(argc, argv, i);
     return RunView(token, switches, i + 1 < argc ? argv[i + 1] : "");
   } else if (command == "script" && i + 2 == argc) {
     std::ifstream in(argv[i + 1]);
