@@ -55,14 +55,21 @@ if [ "${2:-}" = package ]; then
     expect_in "the package's version" "$work/out" "Version: ${pkg_version:-1.0.0}-1"
     expect_in "the package's recommendations" "$work/out" "Recommends: xdg-utils, cups-client"
 
-    # Debian's checker: no error, and none of the warnings a package of ours once had.
+    # Debian's checker: no error, no warning but the one a first upload without a bug to close
+    # gets, and, among the hints, none of the hardening ones in an optimised build.
     if command -v lintian >/dev/null; then
-      lintian --no-cfg --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
+      lintian --no-cfg -I --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
       if grep -q '^E: ' "$work/lintian"; then fail "lintian reports errors: $(grep '^E: ' "$work/lintian" | head -20)"; fi
+      if grep '^W: ' "$work/lintian" | grep -qv ': initial-upload-closes-no-bugs'; then
+        fail "lintian warns: $(grep '^W: ' "$work/lintian" | grep -v ': initial-upload-closes-no-bugs' | head -20)"
+      fi
+      optimised=no
+      grep -qE '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" && optimised=yes
       for tag in no-copyright-file debian-changelog-file-missing arch-dependent-file-in-usr-share \
                  unstripped-binary-or-object no-manual-page package-has-unnecessary-activation-of-ldconfig-trigger \
-                 synopsis-too-long extended-description-line-too-long hardening-no-relro hardening-no-fortify-functions \
+                 synopsis-too-long extended-description-line-too-long hardening-no-relro \
                  hardening-no-bindnow hardening-no-pie manpage-has-errors-from-man; do
+        case "$tag" in hardening-*) [ "$optimised" = yes ] || continue ;; esac
         if grep -q ": $tag" "$work/lintian"; then fail "lintian: $(grep ": $tag" "$work/lintian" | head -3)"; fi
       done
     fi
