@@ -260,18 +260,52 @@ bool IsPlainFileName(const char* name) {
   return true;
 }
 
+namespace {
+
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+// True when an escape "%XX" begins at `at`.
+bool EscapeAt(const std::string& text, std::size_t at) {
+  return at + 2 < text.size() && text[at] == '%' && HexDigit(text[at + 1]) >= 0 && HexDigit(text[at + 2]) >= 0;
+}
+
+}  // namespace
+
 std::string PercentEncodePath(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
-  for (const char ch : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
     const unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("-._~/", c) != nullptr) {
+    // What may stand in a URL's path as it is: letters, digits, "-._~", the sub-delimiters,
+    // ":", "@" and "/", and an escape the name already has.
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        (c != 0 && std::strchr("-._~!$&'()*+,;=:@/", c) != nullptr) || EscapeAt(text, i)) {
       out += ch;
     } else {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (EscapeAt(text, i)) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
     }
   }
   return out;
@@ -434,6 +468,7 @@ bool HttpConnection::Download(char* outPath, const char* url, HWND window, const
 
   std::string current = url;
   std::string refusal;
+  long status = 0;
   for (long redirects = 0;; ++redirects) {
     if (watch.PastTimeLimit(Clock::now())) {
       watch.ended = TransferWatch::End::TimeLimit;
@@ -451,11 +486,17 @@ bool HttpConnection::Download(char* outPath, const char* url, HWND window, const
     lastResult_ = p_curl_easy_perform(easy);
     if (lastResult_ != 0) break;
 
-    long status = 0;
+    status = 0;
     char* target = nullptr;
-    if (p_curl_easy_getinfo == nullptr || p_curl_easy_getinfo(easy, kInfoResponseCode, &status) != 0 ||
-        !IsRedirectStatus(status) || p_curl_easy_getinfo(easy, kInfoRedirectUrl, &target) != 0 || target == nullptr)
-      break;  // the final response
+    if (p_curl_easy_getinfo == nullptr || p_curl_easy_getinfo(easy, kInfoResponseCode, &status) != 0) {
+      refusal = "the reply's status cannot be read";  // it may be one whose body is not the file
+      break;
+    }
+    if (!IsRedirectStatus(status) || p_curl_easy_getinfo(easy, kInfoRedirectUrl, &target) != 0 || target == nullptr) {
+      // The final response. Any 3xx left here was not followed, and its body is not the file.
+      if (status >= 300 && status <= 399) refusal = "reply " + std::to_string(status) + " is not the file";
+      break;
+    }
     const std::string next = target;
     std::string where;
     if (redirects == kMaxRedirects) {

@@ -70,7 +70,8 @@ class HttpConnection {
   // only to the host and port of the home address (see SetHomeAddress), at most kMaxRedirects
   // times; one that leads elsewhere fails the download, and nothing is fetched from there.
   // Every transfer is watched for the time and stall limits and the user's cancel, each with
-  // a diagnostic of its own; progress messages go to the window only.
+  // a diagnostic of its own; progress messages go to the window only. A final reply of 3xx (one
+  // not followed: 300, 304, 305, 306, a redirect without its target) is no file: nothing is saved.
   bool Download(char* outPath, const char* url, HWND window, const char* savedName = nullptr);
 
   // The address whose host and port redirects may lead to (the update list's); until one is
@@ -78,10 +79,10 @@ class HttpConnection {
   void SetHomeAddress(const std::string& url) { homeAddress_ = url; }
 
   static constexpr long kMaxRedirects = 10;
-  static constexpr long kDefaultTimeLimit = 30 * 60;
+  static constexpr long kDefaultTimeLimit = 0;
 
   // A transfer that has not ended after this many seconds in all is ended as failed, however
-  // steadily a server trickles (0: no limit).
+  // steadily a server trickles (0, the default: no limit; the stall limit still holds).
   void SetTimeLimit(long seconds) { timeLimit_ = seconds; }
 
   // A transfer slower than bytesPerSecond for seconds in a row is ended as failed, so a stalled
@@ -122,6 +123,9 @@ class HttpConnection {
 // extension).
 bool IsPlainFileName(const char* name);
 
-// The text with every byte but letters, digits, "-", ".", "_", "~" and "/" written as %XX, so a
-// file name with blanks, "#", "%", "?" or non-ASCII letters reaches the server as it is named.
+// The text as a URL's path: every byte that may not stand in one (blanks, "#", "?", a "%" that
+// begins no escape, control characters, bytes beyond ASCII) written as %XX; an escape the text
+// already has ("%20") is kept, so a name written for the URL is asked for as it is written.
 std::string PercentEncodePath(const std::string& text);
+// The text with every escape "%XX" replaced by its byte (a "%" that begins none stays).
+std::string PercentDecode(const std::string& text);

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "DebugPrint.h"
 #include "HttpConnection.h"
@@ -49,10 +51,18 @@ bool UpdateJob::LoadUpdaterIni() {
   sectionKeyFormat.clear();
   runAndWait = 0;
   askFirst = 0;
-  TextReader reader;
-  if (!reader.Open(kUpdaterIni)) return false;
   timeLimit = kDefaultTimeLimit;
   stallLimit = kDefaultStallLimit;
+  // The limits are not the user's to set: the file's lines after the seventh are not read.
+  // Tests shorten them through the environment.
+  for (auto [name, limit] : {std::pair{"NUX_UPDATER_TIME_LIMIT", &timeLimit}, std::pair{"NUX_UPDATER_STALL_LIMIT", &stallLimit}}) {
+    const char* text = std::getenv(name);
+    char* end = nullptr;
+    const long seconds = text != nullptr ? std::strtol(text, &end, 10) : 0;
+    if (text != nullptr && end != text && *end == '\0' && seconds > 0) *limit = seconds;
+  }
+  TextReader reader;
+  if (!reader.Open(kUpdaterIni)) return false;
   std::string* fields[] = {&url, &promptFormat, &promptCaption, &sectionKeyFormat, nullptr};
   char line[512];
   for (std::string* field : fields) {
@@ -72,10 +82,6 @@ bool UpdateJob::LoadUpdaterIni() {
   if (reader.ReadInt(&value) == 1) runAndWait = value != 0;
   value = 0;
   if (reader.ReadInt(&value) == 1) askFirst = value != 0;
-  for (long* limit : {&timeLimit, &stallLimit}) {
-    value = 0;
-    if (reader.ReadInt(&value) == 1 && value > 0) *limit = value;
-  }
   return true;
 }
 
@@ -188,7 +194,9 @@ bool CountIntConversions(const char* format, int* count) {
   return true;
 }
 
-bool IsSafeUpdateFileName(const char* name) {
+namespace {
+
+bool IsSafeName(const char* name) {
   if (name == nullptr || *name == '\0') return false;
   for (const char* p = name; *p != '\0'; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
@@ -205,6 +213,16 @@ bool IsSafeUpdateFileName(const char* name) {
   }
   const char* last = std::strrchr(name, '/');
   return IsPlainFileName(last ? last + 1 : name);
+}
+
+}  // namespace
+
+bool IsSafeUpdateFileName(const char* name) {
+  // The server reads the escapes the name keeps ("%2e%2e" is ".."): what it reads must be safe
+  // too, and an escaped NUL would end it early.
+  if (!IsSafeName(name)) return false;
+  const std::string decoded = PercentDecode(name);
+  return decoded.find('\0') == std::string::npos && IsSafeName(decoded.c_str());
 }
 
 bool CollectUpdateFiles(const char* listFile, const UpdateJob& job, std::vector<std::string>& urls,

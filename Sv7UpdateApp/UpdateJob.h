@@ -25,14 +25,16 @@ class UpdateJob {
   std::string sectionKeyFormat;  // line 4
   BYTE runAndWait = 0;           // line 6
   BYTE askFirst = 0;             // line 7
-  // Line 8: seconds one transfer may take in all; line 9: seconds a transfer may go without
-  // receiving anything before it is ended. Missing, not a number or not positive: the default.
+  // Seconds an update file's transfer may take in all (0: no limit, a large file on a slow line
+  // takes as long as it takes), and seconds a transfer may go without receiving anything before
+  // it is ended. Lines after the seventh of the settings file are not read; the environment's
+  // NUX_UPDATER_TIME_LIMIT and NUX_UPDATER_STALL_LIMIT (positive seconds) set them for tests.
   long timeLimit = kDefaultTimeLimit;
   long stallLimit = kDefaultStallLimit;
   // Seconds the update list's download may take in all (the time limit when that is shorter).
   long listLimit = kListLimit;
 
-  static constexpr long kDefaultTimeLimit = 30 * 60;
+  static constexpr long kDefaultTimeLimit = 0;
   static constexpr long kDefaultStallLimit = 60;
   static constexpr long kListLimit = 60;
 };

@@ -66,6 +66,16 @@ void ShowInstallError(LPCWSTR reason) {
 int CheckEngineComponents(LPCWSTR requiredVersion) {
   nuxsv::Globals& g = nuxsv::G();
   if (!theEngineConfig.m_bLoaded) {
+    if (!theEngineConfig.m_strRefused.IsEmpty()) {
+      // A path the library needs was longer than its field: the box names the setting.
+      CString refused = theEngineConfig.m_strRefused;
+      refused.Replace(u"\n", u", ");
+      CString reason;
+      reason.Format(u"Error initializing NUX engine! Zu lang (mehr als 255 Zeichen): %s",
+                    static_cast<LPCWSTR>(refused));
+      ShowInstallError(reason.GetString());
+      return 0;
+    }
     ShowInstallError(u"Error initializing NUX engine!");
     return 0;
   }

@@ -85,6 +85,12 @@ class CNUXBrowser : public CWnd {
   void HighlightSearchTerms();
   void MarkBookmarks();
   void RetrieveBookmarks();
+  // The same, with the bookmark just added taking its characters from `pAdded` (positions in
+  // the clean text).
+  void RetrieveBookmarks(const CBookmarkMark* pAdded);
+  // The index in the clean text (without bookmark and search marks) that an index into the
+  // marked text stands for.
+  static long CleanIndex(const CString& text, long index);
   // The text operations of the marks (positions are UTF-16 indexes).
   static void InsertBookmarkMark(CString& text, long start, long end, UINT type, long id);
   // Inserts several marks in one pass, with the same outcome as inserting them one by one in

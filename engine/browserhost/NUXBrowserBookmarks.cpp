@@ -307,12 +307,15 @@ long CNUXBrowser::AddBookmarkFromSelection(UINT nType) {
   }
   CString text = page;
   WidenRangeOverLinks(text, start, end);
+  // The selection's characters in the clean text, taken before the mark goes in: a range
+  // that overlaps an older mark is not one the document can show as such.
+  const CBookmarkMark added{CleanIndex(text, start), CleanIndex(text, end), nType, id};
   InsertBookmarkMark(text, start, end, nType, id);
   SetBodyHTML(text);
   CString anchor;
   anchor.Format(u"Bookmark%u", unsigned(id));
   GoToAnchor(anchor);
-  RetrieveBookmarks();
+  RetrieveBookmarks(&added);
   return id;
 }
 

@@ -523,6 +523,125 @@ void RemoveAll(CString& text, const CString& what) {
   text = CString(out);
 }
 
+// True when `key` (upper case ASCII) stands at `at` in the text, compared without case.
+bool StandsAt(std::u16string_view text, size_t at, std::u16string_view key) {
+  if (at > text.size() || text.size() - at < key.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (UpperAscii(text[at + i]) != key[i]) return false;
+  return true;
+}
+
+// One bookmark mark as the page shows it: positions in the clean text.
+struct ShownMark {
+  long lID;
+  unsigned long nType;
+  long lStart;
+  long lEnd;
+};
+
+// Walks marked page text tag by tag. It counts the characters of the clean text (the text
+// with every bookmark and search mark taken out) and pairs each "</SPAN>" with the span it
+// closes, as the document's parser does, so that a mark inside another mark (or beside a
+// span of the page's own) ends where its own span ends. Returns the clean index that the
+// marked index `stopAt` stands for (the clean length when it is past the end); the marks
+// that close before `stopAt` go to `marks` when given.
+long WalkMarks(std::u16string_view text, size_t stopAt, std::vector<ShownMark>* marks) {
+  static constexpr std::u16string_view kMarkKey = u"<SPAN CLASS=BOOKMARK";
+  static constexpr std::u16string_view kAnchorKey = u"<A NAME=BOOKMARK";
+  static constexpr std::u16string_view kSearchKey = u"<SPAN CLASS=SEARCH ID=SEARCH>";
+  static constexpr std::u16string_view kSpanEndKey = u"</SPAN>";
+  static constexpr std::u16string_view kAnchorEndKey = u"</A>";
+  enum class Kind { Page, Search, Bookmark };
+  struct Open {
+    Kind kind;
+    size_t mark;  // index into `found` for a bookmark
+  };
+  std::vector<Open> open;
+  std::vector<ShownMark> found;
+  std::vector<bool> closed;
+  long clean = 0;
+  size_t i = 0;
+  const size_t stop = std::min(stopAt, text.size());
+  // A tag or comment of the page's own counts whole; quoted attribute values may hold ">".
+  auto pageMarkup = [&](size_t from) {
+    size_t j = from + 1;
+    if (StandsAt(text, from, u"<!--")) {
+      size_t e = text.find(u"-->", from + 4);
+      j = e == std::u16string_view::npos ? text.size() : e + 3;
+    } else {
+      char16_t quote = 0;
+      for (; j < text.size(); ++j) {
+        char16_t c = text[j];
+        if (quote != 0) {
+          if (c == quote) quote = 0;
+        } else if (c == u'"' || c == u'\'') {
+          quote = c;
+        } else if (c == u'>') {
+          ++j;
+          break;
+        }
+      }
+    }
+    return std::min(j, text.size());
+  };
+  while (i < stop) {
+    if (text[i] != u'<') {
+      ++i;
+      ++clean;
+      continue;
+    }
+    if (StandsAt(text, i, kMarkKey)) {
+      // The start markup runs to the end of the picture's tag after the anchor.
+      size_t anchorEnd = Folded(text.substr(i)).find(kAnchorEndKey);
+      size_t close = anchorEnd == std::u16string::npos ? anchorEnd : text.find(u'>', i + anchorEnd + kAnchorEndKey.size());
+      if (close == std::u16string_view::npos) {  // incomplete: page text from here on
+        i = pageMarkup(i);
+        continue;
+      }
+      std::u16string_view markup = text.substr(i, close + 1 - i);
+      ShownMark m{0, LeadingNumber(markup.substr(kMarkKey.size())), clean, clean};
+      size_t a = Folded(markup).find(kAnchorKey);
+      if (a != std::u16string::npos) m.lID = long(LeadingNumber(markup.substr(a + kAnchorKey.size())));
+      open.push_back({Kind::Bookmark, found.size()});
+      found.push_back(m);
+      closed.push_back(false);
+      i = close + 1;
+      continue;
+    }
+    if (StandsAt(text, i, kSearchKey)) {
+      open.push_back({Kind::Search, 0});
+      i += kSearchKey.size();
+      continue;
+    }
+    if (StandsAt(text, i, kSpanEndKey) && !open.empty()) {
+      const Open top = open.back();
+      open.pop_back();
+      if (top.kind == Kind::Page) {
+        i += kSpanEndKey.size();
+        clean += long(kSpanEndKey.size());
+        continue;
+      }
+      if (top.kind == Kind::Bookmark) {
+        found[top.mark].lEnd = clean;
+        closed[top.mark] = true;
+      }
+      i += kSpanEndKey.size();
+      continue;
+    }
+    if (StandsAt(text, i, u"<SPAN") && i + 5 < text.size() &&
+        (text[i + 5] == u'>' || text[i + 5] == u' ' || text[i + 5] == u'/' || text[i + 5] == u'\t' ||
+         text[i + 5] == u'\n' || text[i + 5] == u'\r'))
+      open.push_back({Kind::Page, 0});
+    size_t next = pageMarkup(i);
+    clean += long(std::min(next, stop) - i);
+    i = next;
+  }
+  if (marks != nullptr)
+    for (size_t k = 0; k < found.size(); ++k)
+      if (closed[k]) marks->push_back(found[k]);
+  return clean;
+}
+
 }  // namespace
 
 // ---- the text operations of the marks ----------------------------------------------------
@@ -874,10 +993,20 @@ void CNUXBrowser::HighlightSearchTerms() {
   m_aSearchTerms.RemoveAll();
 }
 
-void CNUXBrowser::RetrieveBookmarks() {
+void CNUXBrowser::RetrieveBookmarks() { RetrieveBookmarks(nullptr); }
+
+long CNUXBrowser::CleanIndex(const CString& text, long index) {
+  return WalkMarks(View(text), index < 0 ? 0 : size_t(index), nullptr);
+}
+
+void CNUXBrowser::RetrieveBookmarks(const CBookmarkMark* pAdded) {
   if (m_pBookmarkDB == nullptr) return;
-  CString text = GetBodyHTML();
-  RemoveSearchMarks(text);
+  // Every mark of the page with its place in the clean text, each start paired with the end
+  // of its own span: search marks and spans of the page itself do not count, and a mark
+  // inside another ends where it ends.
+  const CString text = GetBodyHTML();
+  std::vector<ShownMark> shown;
+  WalkMarks(View(text), std::u16string_view::npos, &shown);
   CDaoRecordset rs(m_pBookmarkDB);
   CString sql;
   sql.Format(u"SELECT * FROM Bookmark WHERE MID=%li AND PID<>0", m_lContentID);
@@ -887,37 +1016,29 @@ void CNUXBrowser::RetrieveBookmarks() {
     ReportExceptionQuiet(e, u"CNUXBrowser::RetrieveBookmarks (1)");
     return;
   }
-  const CString startKey = u"<SPAN class=Bookmark";
-  const CString anchorKey = u"<A name=Bookmark";
   try {
-    for (;;) {
-      int p = FindNoCase(text, startKey, 0);
-      if (p < 0) break;
-      // The start markup runs to the end of the IMG tag after the anchor; an incomplete
-      // mark ends the pass.
-      int anchorEnd = FindNoCase(text, u"</A>", p);
-      if (anchorEnd < 0) break;
-      int close = text.Find(u'>', anchorEnd + 5);
-      if (close < 0) break;
-      CString markup = text.Mid(p, close + 1 - p);
-      text.Delete(p, close + 1 - p);
-      int e = FindNoCase(text, BROWSER_BOOKMARK_END, p);
-      if (e < 0) break;
-      text.Delete(e, int(kBookmarkEnd.size()));
-      std::u16string_view m = View(markup);
-      unsigned long type = LeadingNumber(m.substr(size_t(startKey.GetLength())));
-      int a = FindNoCase(markup, anchorKey, 0);
-      if (a < 0) continue;
-      long id = long(LeadingNumber(m.substr(size_t(a + anchorKey.GetLength()))));
+    for (const ShownMark& m : shown) {
       CString criteria;
-      criteria.Format(u"ID=%li", id);
-      if (rs.FindFirst(criteria)) {
-        rs.Edit();
-        rs.SetFieldValue(u"Type", BYTE(type));
-        rs.SetFieldValue(u"StartChar", long(p));
-        rs.SetFieldValue(u"EndChar", long(e));
-        rs.Update();
+      criteria.Format(u"ID=%li", m.lID);
+      if (!rs.FindFirst(criteria)) continue;
+      long start = m.lStart, end = m.lEnd;
+      // A document cannot show ranges that overlap (its parser closes the inner span first),
+      // so a bookmark that already has its characters keeps them: only where they were never
+      // read back do the shown ones count. The bookmark just added has its characters from
+      // the selection itself.
+      const long storedStart = ReadLongField(rs, u"StartChar"), storedEnd = ReadLongField(rs, u"EndChar");
+      if (pAdded != nullptr && pAdded->lID == m.lID) {
+        start = pAdded->lStart;
+        end = pAdded->lEnd;
+      } else if (storedStart != 0 || storedEnd != 0) {
+        start = storedStart;
+        end = storedEnd;
       }
+      rs.Edit();
+      rs.SetFieldValue(u"Type", BYTE(m.nType));
+      rs.SetFieldValue(u"StartChar", start);
+      rs.SetFieldValue(u"EndChar", end);
+      rs.Update();
     }
   } catch (CException* e) {
     ReportExceptionQuiet(e, u"CNUXBrowser::RetrieveBookmarks (2)");

@@ -53,19 +53,30 @@ CEngineConfig::CEngineConfig()
   m_strCode = GetIniValue(u"Setup", u"Code", FALSE, u"");
   m_strTitle = GetIniValue(u"Setup", u"Title", FALSE, u"");
   m_strPresets = GetIniValue(u"Paths", u"Presets", TRUE, u"");
-  m_strUI = GetIniValue(u"Paths", u"UI", TRUE, u"");
-  m_strMDB = GetIniValue(u"Paths", u"MDB", TRUE, u"");
+  // The paths the library uses are refused when they do not fit their field; every other value
+  // is cut to it, as nothing opens it.
+  auto usedPath = [this](LPCWSTR key) {
+    bool cut = false;
+    CString value = ReadIniValue(u"Paths", key, TRUE, u"", &cut);
+    if (!cut) return value;
+    CString what;
+    what.Format(u"[Paths] %s", key);
+    Refuse(what);
+    return CString();
+  };
+  m_strUI = usedPath(u"UI");
+  m_strMDB = usedPath(u"MDB");
   m_strIMG = GetIniValue(u"Paths", u"IMG", TRUE, u"");
   m_strSound = GetIniValue(u"Paths", u"Sound", TRUE, u"");
-  m_strHTML = GetIniValue(u"Paths", u"HTML", TRUE, u"");
+  m_strHTML = usedPath(u"HTML");
   m_strAudio = GetIniValue(u"Paths", u"Audio", TRUE, u"");
   m_strVideo = GetIniValue(u"Paths", u"Video", TRUE, u"");
   m_strImgSmall = GetIniValue(u"Paths", u"ImgSmall", TRUE, u"");
   m_strImgPreview = GetIniValue(u"Paths", u"ImgPreview", TRUE, u"");
   m_strImgZoom = GetIniValue(u"Paths", u"ImgZoom", TRUE, u"");
-  m_strUserData = GetIniValue(u"Paths", u"UserData", TRUE, u"");
+  m_strUserData = usedPath(u"UserData");
   if (!m_strUserData.IsEmpty()) CreatePath(m_strUserData);
-  m_strCursor = GetIniValue(u"Paths", u"Cursor", TRUE, u"");
+  m_strCursor = usedPath(u"Cursor");
   if (m_strCursor.IsEmpty()) m_strCursor = m_strUI + u"Cursor\\";
   m_strToolTipFont = GetIniValue(u"ToolTip", u"Font", FALSE, u"MS Sans Serif");
   m_nToolTipFontSize = DecimalValue(GetIniValue(u"ToolTip", u"FontSize", FALSE, u"10"));
@@ -85,19 +96,20 @@ void CEngineConfig::Refuse(const CString& what) const {
 }
 
 CString CEngineConfig::GetIniValue(LPCWSTR section, LPCWSTR key, BOOL resolve, LPCWSTR defaultValue) const {
+  return ReadIniValue(section, key, resolve, defaultValue, nullptr);
+}
+
+CString CEngineConfig::ReadIniValue(LPCWSTR section, LPCWSTR key, BOOL resolve, LPCWSTR defaultValue,
+                                    bool* pCut) const {
   WCHAR buffer[256];
   buffer[0] = 0;
+  if (pCut != nullptr) *pCut = false;
   const DWORD length = GetPrivateProfileStringW(section, key, defaultValue, buffer, 256, m_strIniPath);
-  if (length >= 255) {
-    // A full buffer may hold a cut value; a value longer than the field is refused rather than
-    // cut into another path (a cut "...\Content.mdb" would become a folder).
+  if (length >= 255 && pCut != nullptr) {
+    // A full buffer may hold a cut value: the caller of a path that is used learns of it (a
+    // cut "...\Content.mdb" would become another path); any other value stays cut to its field.
     std::vector<WCHAR> whole(4096, 0);
-    if (GetPrivateProfileStringW(section, key, defaultValue, whole.data(), DWORD(whole.size()), m_strIniPath) > 255) {
-      CString what;
-      what.Format(u"[%s] %s", section, key);
-      Refuse(what);
-      return CString();
-    }
+    *pCut = GetPrivateProfileStringW(section, key, defaultValue, whole.data(), DWORD(whole.size()), m_strIniPath) > 255;
   }
   CString value(buffer);
   if (value.IsEmpty()) return CString();

@@ -80,6 +80,8 @@ class CEngineConfig {
 
  private:
   void Refuse(const CString& what) const;
+  // GetIniValue that says whether the value was longer than its 255 characters.
+  CString ReadIniValue(LPCWSTR section, LPCWSTR key, BOOL resolve, LPCWSTR defaultValue, bool* pCut) const;
   CString UserKeyPath() const;
   COLORREF GetIniColor(LPCWSTR key) const;
 };

@@ -108,7 +108,8 @@ bool ParseEntry(const std::string& line, Entry& entry) {
       entry.flag = rest[0] == 'A';
       entry.name = rest + 2;
       return true;
-    case 'P': {
+    case 'P':
+    case 'A': {
       entry.pluginId = static_cast<int>(std::strtol(rest, &end, 10));
       if (end == rest || *end != ' ') return false;
       const char* sum = end + 1;
@@ -147,23 +148,44 @@ void JournalFileChange(const std::string& relative, bool add) {
   AppendLine(std::string("C ") + (add ? "A " : "K ") + JournalName(relative));
 }
 
-void JournalPatch(int pluginId, const std::string& relative, uint32_t checksum) {
+
+namespace {
+
+void AppendSumLine(char kind, int pluginId, const std::string& relative, uint32_t checksum) {
   char sum[16];
   std::snprintf(sum, sizeof sum, "%08X", checksum);
-  AppendLine("P " + std::to_string(pluginId) + " " + sum + " " + JournalName(relative));
+  AppendLine(std::string(1, kind) + " " + std::to_string(pluginId) + " " + sum + " " + JournalName(relative));
 }
 
-bool JournalPatchApplied(int pluginId, const std::string& relative, uint32_t checksum) {
+bool HoldsSumLine(char kind, int pluginId, const std::string& relative, uint32_t checksum) {
   const std::string path = InstallJournalPath();
   if (path.empty()) return false;
   const std::string name = JournalName(relative);
   for (const std::string& line : ReadJournal(path)) {
     Entry entry;
-    if (ParseEntry(line, entry) && entry.kind == 'P' && entry.pluginId == pluginId && entry.name == name &&
+    if (ParseEntry(line, entry) && entry.kind == kind && entry.pluginId == pluginId && entry.name == name &&
         entry.checksum == checksum)
       return true;
   }
   return false;
+}
+
+}  // namespace
+
+void JournalPatch(int pluginId, const std::string& relative, uint32_t checksum) {
+  AppendSumLine('P', pluginId, relative, checksum);
+}
+
+bool JournalPatchApplied(int pluginId, const std::string& relative, uint32_t checksum) {
+  return HoldsSumLine('P', pluginId, relative, checksum);
+}
+
+void JournalAppend(int pluginId, const std::string& relative, uint32_t checksum) {
+  AppendSumLine('A', pluginId, relative, checksum);
+}
+
+bool JournalAppendDone(int pluginId, const std::string& relative, uint32_t checksum) {
+  return HoldsSumLine('A', pluginId, relative, checksum);
 }
 
 void JournalInstallEnd(int pluginId, bool recorded) {
@@ -172,7 +194,8 @@ void JournalInstallEnd(int pluginId, bool recorded) {
   std::vector<std::string> kept;
   for (const std::string& line : ReadJournal(path)) {
     Entry entry;
-    if (ParseEntry(line, entry) && entry.kind == 'P' && (entry.pluginId != pluginId || !recorded)) kept.push_back(line);
+    if (ParseEntry(line, entry) && (entry.kind == 'P' || entry.kind == 'A') && (entry.pluginId != pluginId || !recorded))
+      kept.push_back(line);
   }
   RewriteJournal(path, kept);
 }
@@ -216,7 +239,7 @@ void JournalInstallAbort(int pluginId) {
     if (!ParseEntry(line, entry)) continue;
     if (entry.kind == 'C' && files.hasRegister) {
       if (!DescribeFromDisk(files, entry)) kept.push_back(line);
-    } else if (entry.kind == 'P' || (entry.kind == 'B' && entry.pluginId != pluginId)) {
+    } else if (entry.kind == 'P' || entry.kind == 'A' || (entry.kind == 'B' && entry.pluginId != pluginId)) {
       kept.push_back(line);
     }
   }
@@ -247,7 +270,7 @@ void RepairInterruptedInstall() {
       InstallerKillPoint("start value written");
       if (entry.flag && files.hasRegister && !StoreRegisterTag(files.registerPath, ComputeEditionTag(-1)))
         Halt("File %s cannot be written\n", files.registerPath.c_str());
-    } else if (entry.kind == 'P' && !IsRecorded(entry.pluginId)) {
+    } else if ((entry.kind == 'P' || entry.kind == 'A') && !IsRecorded(entry.pluginId)) {
       kept.push_back(line);
     }
   }

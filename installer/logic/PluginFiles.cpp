@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "InstallJournal.h"
 #include "InstalledFilesRegister.h"
 #include "KillPoint.h"
 #include "PluginFilesCreator.h"
@@ -154,11 +155,16 @@ bool PluginFilesCreator::ModifyAccelerators(FormatIn& reader) {
     while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) held.append(chunk, got);
     std::fclose(in);
   }
-  // The lines an interrupted run of this install appended already are not appended again.
-  if (HoldsBlock(lines, body)) return RecordChecksum(path, ContentChecksum(held.data(), held.size()));
+  // The lines an interrupted run of this install appended already are not appended again: the
+  // journal says so, not lines of the same text (another plug-in may have added the same).
+  const std::string relative = path.substr(workFolder_.size());
+  if (JournalAppendDone(pluginId_, relative, ContentChecksum(held.data(), held.size())))
+    return RecordChecksum(path, ContentChecksum(held.data(), held.size()));
   // A last line without its line end would run into the first new line.
   std::string text = !held.empty() && held.back() != '\n' && held.back() != '\r' ? "\r\n" : "";
   for (const std::string& line : body) text += line + "\r\n";
+  const std::string after = held + text;
+  JournalAppend(pluginId_, relative, ContentChecksum(after.data(), after.size()));
   PrepareFileChecksum(path.c_str());
   FILE* file = w32_fopen(path.c_str(), "ab");
   if (file == nullptr) return Failed(path);
@@ -201,12 +207,15 @@ bool PluginFilesCreator::ModifyPanoramsIni(FormatIn& reader) {
     return false;
   }
   const std::vector<std::string> body = ReadBody(reader);
-  // A block an interrupted run of this install added already is not added again.
-  if (HoldsBlock(lines, body)) return true;
-  if (!lines.empty() && lines.back().back() != '\n') lines.back() += '\n';
-  for (const std::string& line : body) lines.push_back(line + "\n");
+  // A block an interrupted run of this install added already is not added again; the journal
+  // knows the text (its lines as read, each ending in "\n") that adding it gave.
+  const std::string relative = path.substr(workFolder_.size());
   std::string text;
   for (const std::string& line : lines) text += line;
+  if (JournalAppendDone(pluginId_, relative, ContentChecksum(text.data(), text.size()))) return true;
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  for (const std::string& line : body) text += line + "\n";
+  JournalAppend(pluginId_, relative, ContentChecksum(text.data(), text.size()));
   if (!ReplaceTextFile(path.c_str(), text)) return Failed(path);
   return true;
 }

@@ -113,20 +113,6 @@ bool PluginFilesCreator::RegisterPellucorDll() {
   return RunProcessAndWait(commandLine, ProcessWindow::kNoWindow);
 }
 
-bool HoldsBlock(const std::vector<std::string>& lines, const std::vector<std::string>& block) {
-  auto bare = [](std::string line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    return line;
-  };
-  if (block.empty() || block.size() > lines.size()) return false;
-  for (size_t at = 0; at + block.size() <= lines.size(); ++at) {
-    size_t i = 0;
-    while (i < block.size() && bare(lines[at + i]) == bare(block[i])) ++i;
-    if (i == block.size()) return true;
-  }
-  return false;
-}
-
 const std::vector<const char*>& PluginFilesCreator::SectionHeaders() {
   static const std::vector<const char*> headers = {
       "[ModifyMenu]",          "[ModifyToolbar]",       "[ModifyToolbarsMenu]", "[ModifySVStrings]",

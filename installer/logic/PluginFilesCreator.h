@@ -79,5 +79,3 @@ class PluginFilesCreator {
   std::vector<std::string> damagedFiles_;
 };
 
-// True when the lines occur in lines one after the other (each compared without its line end).
-bool HoldsBlock(const std::vector<std::string>& lines, const std::vector<std::string>& block);

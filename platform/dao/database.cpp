@@ -167,6 +167,16 @@ void DatabaseImpl::Fail(int rc, bool forCriteria) const {
   if (msg.rfind("no such function: ", 0) == 0) {
     ThrowJet(kErrUndefinedFunction, u"Undefined function '" + after("no such function: ") + u"' in expression.");
   }
+  if (msg.rfind("ambiguous column name: ", 0) == 0) {
+    std::u16string column = after("ambiguous column name: ");
+    const size_t dot = column.rfind(u'.');
+    if (dot != std::u16string::npos) column = column.substr(dot + 1);
+    ThrowJet(3079, u"The specified field '" + column +
+                       u"' could refer to more than one table listed in the FROM clause of your SQL statement.");
+  }
+  if (msg.rfind("misuse of aggregate", 0) == 0) {
+    ThrowJet(kErrAggregateInWhere, u"Cannot have aggregate function in WHERE clause.");
+  }
   if (msg.rfind("table ", 0) == 0 && msg.find(" already exists") != std::string::npos) {
     std::string t = msg.substr(6, msg.find(" already exists") - 6);
     if (t.size() >= 2 && t.front() == '"') t = t.substr(1, t.size() - 2);
@@ -653,6 +663,7 @@ void Configure(sqlite3* db) {
                              nullptr, nullptr);
   sqlite3_create_function_v2(db, "nux_cy", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CurrencyFunction, nullptr,
                              nullptr, nullptr);
+  RegisterDialectFunctions(db);
   sqlite3_busy_timeout(db, 2000);
 }
 
@@ -757,6 +768,32 @@ bool CutShort(int fd, const std::string& filePath) {
   return uint64_t(info.st_size) < uint64_t(pages) * pageSize;
 }
 
+// A writer that ended mid-transaction (killed, its machine stopped) leaves its journal beside
+// the file, and the file may hold part of the transaction. A read-only connection may not play
+// the journal back, so it cannot read the file at all: one read through a connection of its own
+// that may write does, as any later writer's first read would. The result is SQLite's: SQLITE_OK
+// when the file reads (played back, or no longer hot), else why not.
+int PlayBackJournal(const std::string& filePath) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(filePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* s = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc == SQLITE_ROW) rc = SQLITE_OK;
+  }
+  sqlite3_close_v2(db);
+  return rc;
+}
+
+bool HasJournal(const std::string& filePath) {
+  struct stat info;
+  return ::stat((filePath + "-journal").c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
 // Opens the connection on a file that exists; the caller has checked the path.
 void OpenConnection(DatabaseImpl& d, const std::string& filePath, bool create) {
   // Every call through the layer holds the database's own lock (DatabaseImpl::mutex), which
@@ -782,24 +819,43 @@ void OpenConnection(DatabaseImpl& d, const std::string& filePath, bool create) {
     ThrowJet(kErrUnrecognizedFormat, u"Unrecognized database format '" + d.name + u"'.");
   }
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(filePath.c_str(), &db, flags, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_close_v2(db);
-    ThrowJet(kErrUnrecognizedFormat, u"Unrecognized database format '" + d.name + u"'.");
-  }
-  d.db = db;
-  Configure(db);
-  // No other open can share an exclusive one: the connection keeps its file lock between
-  // statements instead of taking it and checking the file again for each.
-  if (d.exclusive) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+  auto connect = [&] {
+    const int opened = sqlite3_open_v2(filePath.c_str(), &db, flags, nullptr);
+    if (opened != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      db = nullptr;
+      ThrowJet(kErrUnrecognizedFormat, u"Unrecognized database format '" + d.name + u"'.");
+    }
+    d.db = db;
+    Configure(db);
+    // No other open can share an exclusive one: the connection keeps its file lock between
+    // statements instead of taking it and checking the file again for each.
+    if (d.exclusive) sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+  };
+  connect();
   // Reading the schema tells a damaged or foreign file from a database. The file is measured
   // in the same read transaction, so that no writer of another process changes it meanwhile
   // (the connection is closed, which ends the transaction, when the open fails).
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* s = nullptr;
-  rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(s);
-  sqlite3_finalize(s);
+  auto readSchema = [&] {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    int read = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr);
+    if (read == SQLITE_OK) read = sqlite3_step(s);
+    sqlite3_finalize(s);
+    return read;
+  };
+  int rc = readSchema();
+  // A journal a writer left mid-transaction: played back, the file is the healthy one it was
+  // before; where it cannot be played back (another program at it, a folder that may not be
+  // written) the file is in use, not damaged. The connection lets go of the file meanwhile.
+  if (rc != SQLITE_ROW && !IsBusy(rc) && d.readOnly && HasJournal(filePath)) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+    d.db = nullptr;
+    if (PlayBackJournal(filePath) != SQLITE_OK) ThrowInUse(d);
+    connect();
+    rc = readSchema();
+  }
   if (IsBusy(rc)) ThrowInUse(d);
   if (rc != SQLITE_ROW || CutShort(lockFd, filePath)) {
     ThrowJet(kErrUnrecognizedFormat, u"Unrecognized database format '" + d.name + u"'.");

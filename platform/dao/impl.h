@@ -127,6 +127,7 @@ struct DatabaseImpl {
   bool readOnly = false;
   bool exclusive = false;
   long recordsAffected = 0;
+  uint64_t snapshots = 0;  // snapshots made so far: each one's table has a name of its own
   uint64_t writeCount = 0;  // every write through the layer counts; read values older than it are read again
   std::unordered_map<std::string, sqlite3_stmt*> statements;
   uint64_t statementsGeneration = NextGeneration();  // renewed when the statements are finalized
@@ -267,6 +268,10 @@ struct StoredValue {
   size_t blobSize = 0;
 };
 StoredValue ForColumn(const VARIANT& value, const DeclInfo* decl);
+
+// Registers the dialect's functions SQLite has no like of (FIRST, LAST, UCase, LCase, Format)
+// on a connection (functions.cpp).
+void RegisterDialectFunctions(sqlite3* db);
 
 std::u16string Lower(std::u16string_view s);
 bool SameName(std::u16string_view a, std::u16string_view b);

@@ -39,7 +39,8 @@ std::string QuoteText(std::u16string_view text) {
 Statement Translate(std::u16string_view jetSql, CurrencyColumn isCurrency, const void* context) {
   try {
     Statement st = TranslateText(jetSql);
-    for (std::string* sql : {&st.sql, &st.rowSql, &st.blockSql, &st.keysWithColumnsSql, &st.writeWhere}) {
+    for (std::string* sql :
+         {&st.sql, &st.rowSql, &st.blockSql, &st.keysWithColumnsSql, &st.writeWhere, &st.typeSql}) {
       ResolveColumns(*sql, st.table, isCurrency, context);
     }
     for (std::string& value : st.writeValues) ResolveColumns(value, st.table, isCurrency, context);
@@ -121,6 +122,7 @@ Criteria TranslateCriteria(std::u16string_view criteria, std::u16string_view tab
                            const void* context) {
   const std::u16string syntax = u"Syntax error (missing operator) in expression.";
   Parser p(criteria, Lex(criteria, kErrSyntaxInExpression, syntax));
+  p.allowAggregates = false;
   if (p.AtEnd()) ThrowJet(kErrSyntaxInExpression, syntax);
   Value v;
   try {

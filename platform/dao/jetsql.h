@@ -12,7 +12,15 @@
 //    without case for every letter, with accents kept apart, "ß" as "ss", decomposed letters as
 //    composed ones; texts are equal only when their foldings are (nux::Collate);
 //  - INSERT and UPDATE check each value against its column's declaration (WriteSql);
-//  - the aggregate functions and GROUP BY are refused: a dynaset holds a table's records;
+//  - a SELECT of one table is a dynaset over its records; a SELECT with totals (COUNT, SUM,
+//    AVG, MIN, MAX, FIRST, LAST), GROUP BY or HAVING, or over several tables joined (INNER,
+//    LEFT and RIGHT JOIN ... ON, in the engine's nested brackets, or a list), is a snapshot: its
+//    records are copied when a recordset opens it, and it cannot be updated. A column of a
+//    select list, HAVING or ORDER BY that is neither grouped nor inside a total is refused, as
+//    the engine refuses it (3122); groups compare their texts as = does;
+//  - x IN (SELECT ...) is a subquery of the same dialect;
+//  - IIf, Nz, Len, Left, Mid, Right, UCase, LCase, Trim, LTrim, RTrim and Format of dates
+//    are the engine's functions (UCase and LCase change every letter, ß stays ß);
 //  - 'text' and "text" are strings, #date# literals are dates, TRUE is -1;
 //  - & joins texts, \ divides whole numbers, MOD is the remainder.
 // A SELECT becomes two queries: one for the row ids of the records it selects, in its order,
@@ -74,6 +82,11 @@ enum : long {
   kErrTypeConversion = 3421,
   kErrObjectInvalid = 3420,
   kErrTableExists = 3010,
+  kErrAggregateInWhere = 3096,
+  kErrNotPartOfAggregate = 3122,
+  kErrGroupOnStar = 3123,
+  kErrSyntaxInJoin = 3135,
+  kErrNotUpdatable = 3326,
   kErrEngine = 3000,
 };
 
@@ -98,6 +111,9 @@ struct Literal {
 };
 inline constexpr int kFirstLiteralParam = 1;
 inline constexpr int kReadAhead = 64;
+// The most records a snapshot (a join or totals) holds: a query that selects more fails with
+// "System resource exceeded." instead of filling the disk.
+inline constexpr long kMaxResultRecords = 10'000'000;
 
 struct PreparedForms;  // what the database layer keeps with a statement it has run
 
@@ -120,6 +136,12 @@ struct Statement {
   std::vector<std::u16string> writeColumns;
   std::vector<std::string> writeValues;
   std::string writeWhere;  // Update: its " WHERE ..." clause
+  // Select: a snapshot (see above): `sql` is the whole query, whose records a recordset copies
+  // when it opens; rowSql and blockSql are empty. `typeSql`, when not empty, selects for each
+  // field of the query the column whose type it has (NULL for none), so that a total of a
+  // column (MIN, MAX, FIRST, LAST) is declared as the column is.
+  bool snapshot = false;
+  std::string typeSql;
   std::vector<Literal> params;    // of `sql`
   bool reusable = false;          // every value is a parameter that comes from the text
   // Filled by the database that translated the statement, so that running it again looks

@@ -3,6 +3,7 @@
 // literals' values; and the columns an expression reads, resolved once the table is known.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -67,6 +68,18 @@ Literal NumberValue(const std::u16string& text) {
   return l;
 }
 
+namespace {
+// The name inside a quoted SQLite identifier (QuoteName), its inner quotes undoubled.
+std::string UnquotedName(const std::string& quoted) {
+  std::string name;
+  for (size_t k = 1; k + 1 < quoted.size(); ++k) {
+    name.push_back(quoted[k]);
+    if (quoted[k] == '"') ++k;
+  }
+  return name;
+}
+}  // namespace
+
 std::string Unmarked(const std::string& sql) {
   std::string out;
   out.reserve(sql.size());
@@ -91,13 +104,24 @@ void ResolveColumns(std::string& sql, std::u16string_view table, CurrencyColumn 
     while (end < sql.size() && !(sql[end] == '"' && (end + 1 >= sql.size() || sql[end + 1] != '"'))) {
       end += sql[end] == '"' ? 2 : 1;
     }
-    const std::string quoted = sql.substr(i + 1, end + 1 - (i + 1));
-    std::string name;
-    for (size_t k = 1; k + 1 < quoted.size(); ++k) {
-      name.push_back(quoted[k]);
-      if (quoted[k] == '"') ++k;
+    std::string quoted = sql.substr(i + 1, end + 1 - (i + 1));
+    std::string name = UnquotedName(quoted);
+    std::string qualifier;
+    // A qualified column, "table"."column": the column's table is the one named (an alias
+    // names none, and its columns are read as they are stored).
+    if (end + 2 < sql.size() && sql[end + 1] == '.' && sql[end + 2] == '"') {
+      size_t second = end + 3;
+      while (second < sql.size() && !(sql[second] == '"' && (second + 1 >= sql.size() || sql[second + 1] != '"'))) {
+        second += sql[second] == '"' ? 2 : 1;
+      }
+      qualifier = name;
+      const std::string column = sql.substr(end + 2, second + 1 - (end + 2));
+      name = UnquotedName(column);
+      quoted += "." + column;
+      end = second;
     }
-    if (isCurrency && isCurrency(context, table, nux::FromUtf8(name))) {
+    std::u16string owner = qualifier.empty() ? std::u16string(table) : nux::FromUtf8(qualifier);
+    if (isCurrency && isCurrency(context, owner, nux::FromUtf8(name))) {
       out += "nux_cy(" + quoted + ")";
     } else {
       out += quoted;
@@ -272,6 +296,13 @@ Value Parser::Comparison() {
   }
   if (Keyword("IN")) {
     if (!Op(u"(")) throw ExprFail{false, {}};
+    if (Keyword("SELECT")) {
+      // A subquery: its values are compared as the list's would be, texts without case.
+      std::string query = SubquerySql(*this);
+      if (!Op(u")")) throw ExprFail{false, {}};
+      return Sql(std::string("(") + (left.isNumber ? left.sql : Collated(left)) + (negate ? " NOT" : "") + " IN (" +
+                 query + "))");
+    }
     std::string list;
     bool numbers = true;
     do {
@@ -405,8 +436,11 @@ Value Parser::Primary() {
       if (IsOp(u"(", 1)) return Function();
       [[fallthrough]];
     case Tok::Bracket: {
-      std::u16string name = ColumnName();
-      Value v = Sql(kColumnMark + QuoteName(name));
+      std::u16string qualifier;
+      std::u16string name = ColumnName(&qualifier);
+      if (aggregateDepth_ == 0 && subqueryDepth == 0) bareColumns.push_back(ColumnRef{qualifier, name});
+      Value v = Sql(keepQualifiers && !qualifier.empty() ? kColumnMark + QuoteName(qualifier) + "." + QuoteName(name)
+                                                         : kColumnMark + QuoteName(name));
       v.isColumn = true;
       return v;
     }
@@ -416,9 +450,10 @@ Value Parser::Primary() {
   throw ExprFail{false, {}};
 }
 
-// The engine's aggregate functions. Recordsets here are dynasets over a table's records,
-// which a total of several records is not: they are refused as the engine refuses a
-// function it does not offer, by name, wherever they stand (COUNT(*) too).
+// The engine's aggregate functions. Those SQLite has the like of are translated (FIRST and
+// LAST are the layer's own: the value of a group's first or last record, Null included); the
+// statistics (STDEV, VAR ...) are not offered and are refused by name, as the engine refuses a
+// function it does not know.
 bool Parser::IsAggregate(std::u16string_view name) {
   static const char* const aggregates[] = {"AVG", "COUNT", "FIRST", "LAST", "MAX", "MIN",
                                            "STDEV", "STDEVP", "SUM", "VAR", "VARP"};
@@ -428,42 +463,84 @@ bool Parser::IsAggregate(std::u16string_view name) {
   return false;
 }
 
-// The few functions of the dialect that map straight onto SQLite's.
 Value Parser::Function() {
   std::u16string name = Next().text;
-  if (IsAggregate(name)) throw ExprFail{false, name};
+  const bool aggregateCall = IsAggregate(name);
   Op(u"(");
-  std::vector<std::string> args;
+  std::vector<Value> args;
+  if (aggregateCall) {
+    static const char* const offered[] = {"AVG", "COUNT", "FIRST", "LAST", "MAX", "MIN", "SUM"};
+    const char* sqlName = nullptr;
+    for (const char* a : offered) {
+      if (EqualNoCase(name, a)) sqlName = a;
+    }
+    if (!sqlName || !allowAggregates) throw ExprFail{false, name};
+    if (aggregateDepth_ > 0) throw ExprFail{false, {}};  // a total of totals
+    if (subqueryDepth == 0) aggregate = true;
+    if (std::strcmp(sqlName, "COUNT") == 0 && IsOp(u"*") && IsOp(u")", 1)) {
+      Next();
+      Next();
+      return Sql("count(*)");
+    }
+    ++aggregateDepth_;
+    Value arg;
+    try {
+      arg = Expression();
+    } catch (...) {
+      --aggregateDepth_;
+      throw;
+    }
+    --aggregateDepth_;
+    if (!Op(u")")) throw ExprFail{false, {}};
+    std::string f = std::strcmp(sqlName, "FIRST") == 0 ? "nux_first"
+                    : std::strcmp(sqlName, "LAST") == 0 ? "nux_last"
+                                                        : std::string(sqlName);
+    // MIN and MAX order texts as comparisons do; numbers keep their own order.
+    const bool ordered = std::strcmp(sqlName, "MIN") == 0 || std::strcmp(sqlName, "MAX") == 0;
+    Value v = Sql(f + "(" + (ordered ? Collated(arg) : arg.sql) + ")");
+    if (arg.isColumn && std::strcmp(sqlName, "AVG") != 0 && std::strcmp(sqlName, "SUM") != 0 &&
+        std::strcmp(sqlName, "COUNT") != 0) {
+      v.typeSource = Unmarked(arg.sql);
+    }
+    return v;
+  }
   if (!IsOp(u")")) {
     do {
-      args.push_back(Expression().sql);
+      args.push_back(Expression());
     } while (Op(u","));
   }
   if (!Op(u")")) throw ExprFail{false, {}};
   auto call = [&](const char* f, size_t minArgs, size_t maxArgs) {
     if (args.size() < minArgs || args.size() > maxArgs) throw ExprFail{false, {}};
     std::string s = std::string(f) + "(";
-    for (size_t k = 0; k < args.size(); ++k) s += (k ? ", " : "") + args[k];
+    for (size_t k = 0; k < args.size(); ++k) s += (k ? ", " : "") + args[k].sql;
     return Sql(s + ")");
   };
-  if (EqualNoCase(name, "UCASE")) return call("UPPER", 1, 1);
-  if (EqualNoCase(name, "LCASE")) return call("LOWER", 1, 1);
+  // UCase and LCase change every letter (SQLite's UPPER and LOWER know only A to Z).
+  if (EqualNoCase(name, "UCASE")) return call("nux_ucase", 1, 1);
+  if (EqualNoCase(name, "LCASE")) return call("nux_lcase", 1, 1);
   if (EqualNoCase(name, "LEN")) return call("LENGTH", 1, 1);
   if (EqualNoCase(name, "TRIM")) return call("TRIM", 1, 1);
   if (EqualNoCase(name, "LTRIM")) return call("LTRIM", 1, 1);
   if (EqualNoCase(name, "RTRIM")) return call("RTRIM", 1, 1);
   if (EqualNoCase(name, "NZ")) {
-    if (args.size() == 1) args.push_back("''");
+    if (args.size() == 1) args.push_back(Sql("''"));
     return call("IFNULL", 2, 2);
   }
+  if (EqualNoCase(name, "IIF")) {
+    // The engine's truth: a value other than 0 and Null.
+    if (args.size() != 3) throw ExprFail{false, {}};
+    return Sql("(CASE WHEN " + args[0].sql + " THEN " + args[1].sql + " ELSE " + args[2].sql + " END)");
+  }
+  if (EqualNoCase(name, "FORMAT")) return call("nux_format", 1, 2);
   if (EqualNoCase(name, "MID")) return call("SUBSTR", 2, 3);
   if (EqualNoCase(name, "LEFT")) {
     if (args.size() != 2) throw ExprFail{false, {}};
-    return Sql("SUBSTR(" + args[0] + ", 1, " + args[1] + ")");
+    return Sql("SUBSTR(" + args[0].sql + ", 1, " + args[1].sql + ")");
   }
   if (EqualNoCase(name, "RIGHT")) {
     if (args.size() != 2) throw ExprFail{false, {}};
-    return Sql("(CASE WHEN " + args[1] + " > 0 THEN SUBSTR(" + args[0] + ", -(" + args[1] + ")) ELSE '' END)");
+    return Sql("(CASE WHEN " + args[1].sql + " > 0 THEN SUBSTR(" + args[0].sql + ", -(" + args[1].sql + ")) ELSE '' END)");
   }
   throw ExprFail{false, name};
 }

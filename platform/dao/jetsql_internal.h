@@ -67,6 +67,15 @@ struct Value {
   bool isString = false;  // a string literal (its text in `text`)
   bool isNumber = false;  // a number or date literal, possibly signed
   std::u16string text;
+  // MIN, MAX, FIRST and LAST of a plain column give a value of the column's type: the column
+  // (as a select list reads it), so that a result's field is declared as the column is.
+  std::string typeSource;
+};
+
+// A column an expression reads outside an aggregate function, as written.
+struct ColumnRef {
+  std::u16string qualifier;  // the table or alias before the dot; empty when none
+  std::u16string name;
 };
 
 inline std::string Utf8(std::u16string_view s) { return nux::ToUtf8(s); }
@@ -107,6 +116,21 @@ class Parser {
   }
   bool reusable = true;  // cleared when a value goes into the text itself
 
+  // Column references keep the table or alias they are qualified with ("a"."x"): in joins and
+  // subqueries, where it tells the tables apart. Elsewhere a statement reads one table, whose
+  // name or alias the qualifier can only be.
+  bool keepQualifiers = false;
+  // An aggregate function was met at the statement's own level (not inside a subquery).
+  bool aggregate = false;
+  // Whether totals are offered at all: a criteria expression (FindFirst) tests one record, and
+  // refuses them by name, as the engine refuses a function it does not know.
+  bool allowAggregates = true;
+  // The columns read outside aggregate functions at the statement's own level, since the
+  // caller last cleared the list (a select list's item, a GROUP BY, a HAVING).
+  std::vector<ColumnRef> bareColumns;
+  // How deep in subqueries the parser is: their aggregates and columns are their own.
+  int subqueryDepth = 0;
+
   // Literals go into the parameter list, except where their text matters to the statement's
   // shape (column lists, ORDER BY).
   std::vector<Literal> params;
@@ -146,11 +170,13 @@ class Parser {
     return u"";
   }
 
-  // A column reference, possibly qualified ("table.column"): the column's name.
-  std::u16string ColumnName() {
+  // A column reference, possibly qualified ("table.column"): the column's name, and its
+  // qualifier when asked for.
+  std::u16string ColumnName(std::u16string* qualifier = nullptr) {
     std::u16string n = Name();
     if (!n.empty() && IsOp(u".") && (Peek(1).kind == Tok::Name || Peek(1).kind == Tok::Bracket)) {
       ++i_;
+      if (qualifier) *qualifier = n;
       n = Name();
     }
     return n;
@@ -190,9 +216,13 @@ class Parser {
   std::vector<int> ordinal_;  // of each token: its place among the strings and numbers
   size_t i_ = 0;
   int depth_ = 0;
+  int aggregateDepth_ = 0;  // inside the arguments of an aggregate function
 };
 
 // ---- statements (jetsql_statements.cpp) -----------------------------------------
+// A subquery: the parser stands after its SELECT; it reads up to the closing bracket (which it
+// leaves) and gives the SQLite SELECT.
+std::string SubquerySql(Parser& p);
 // One statement of the dialect as SQLite statements, its columns not yet resolved
 // (ResolveColumns).
 Statement TranslateText(std::u16string_view jetSql);

@@ -1,10 +1,16 @@
 // The statements of the engine's SQL dialect: SELECT, INSERT, UPDATE, DELETE, CREATE TABLE and
 // INDEX, DROP TABLE and INDEX, each read from the tokens and written as the SQLite statements
-// that do the same, with the engine's error for each clause that cannot be read.
+// that do the same, with the engine's error for each clause that cannot be read. A SELECT of one
+// table becomes a dynaset's row-id query; one with totals, groups or joined tables becomes a
+// snapshot's whole query; a subquery of IN is read by the same grammar.
+#include <sqlite3.h>
+
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dao/dao.h"
+#include "dao/impl.h"
 #include "dao/jetsql_internal.h"
 
 namespace nux::dao::jet {
@@ -47,98 +53,281 @@ void ExpectEnd(Parser& p) {
   if (!p.AtEnd()) ThrowJet(kErrCharactersAfterEnd, u"Characters found after end of SQL statement.");
 }
 
-std::string WhereClause(Parser& p, bool* equality = nullptr) {
+const std::u16string kSelectError =
+    u"The SELECT statement includes a reserved word or an argument name that is misspelled or missing, or the "
+    u"punctuation is incorrect.";
+const std::u16string kJoinError = u"Syntax error in JOIN operation.";
+
+// How deep subqueries and the brackets of joins may nest.
+constexpr int kMaxQueryNesting = 32;
+
+// Whether a clause's expression may end here: at the end of the statement, before one of the
+// clauses that follow it, or at the bracket that closes a subquery.
+bool ClauseEnds(const Parser& p, bool nested) {
+  return p.AtEnd() || p.IsOp(u";") || p.IsKeyword("ORDER") || p.IsKeyword("GROUP") || p.IsKeyword("HAVING") ||
+         (nested && p.IsOp(u")"));
+}
+
+// What follows a clause's expression that does not end there: a missing operator, or the rest
+// of a string that a quote in a value cut short.
+[[noreturn]] void ClauseFails(const Parser& p) {
+  for (size_t k = 0; p.Peek(k).kind != Tok::End; ++k) {
+    if (p.Peek(k).kind == Tok::BadString) throw ExprFail{true, {}};
+  }
+  throw ExprFail{false, {}};
+}
+
+std::string WhereClause(Parser& p, bool* equality = nullptr, bool nested = false) {
   if (equality) *equality = false;
   if (!p.Keyword("WHERE")) return "";
   Value w = ClauseExpression(p, [&] {
     Value v = p.Expression();
-    // The condition must end the statement or meet its ORDER BY: what follows is a missing
-    // operator, or the rest of a string that a quote in a value cut short.
-    if (!p.AtEnd() && !p.IsOp(u";") && !p.IsKeyword("ORDER") && !p.IsKeyword("GROUP") && !p.IsKeyword("HAVING")) {
-      for (size_t k = 0; p.Peek(k).kind != Tok::End; ++k) {
-        if (p.Peek(k).kind == Tok::BadString) throw ExprFail{true, {}};
-      }
-      throw ExprFail{false, {}};
-    }
+    if (!ClauseEnds(p, nested)) ClauseFails(p);
     return v;
   });
   if (equality) *equality = w.equality;
   return " WHERE " + w.sql;
 }
 
-Statement ParseSelect(Parser& p) {
-  Statement st;
-  st.kind = Statement::Select;
+// Words that end a table's part of a FROM clause, which are no alias.
+bool ClauseWord(const std::u16string& word) {
+  for (const char* w : {"WHERE", "GROUP", "HAVING", "ORDER", "INNER", "LEFT", "RIGHT", "JOIN", "ON", "OUTER", "UNION"}) {
+    if (EqualNoCase(word, w)) return true;
+  }
+  return false;
+}
+
+// Whether an alias follows a table's name ("AS a", or the alias alone), looking `k` tokens on;
+// `k` is moved past it.
+bool SkipAlias(const Parser& p, size_t& k) {
+  if (p.IsKeyword("AS", k)) {
+    k += 2;
+    return true;
+  }
+  const Token& t = p.Peek(k);
+  if (t.kind == Tok::Bracket || (t.kind == Tok::Name && !ClauseWord(t.text))) {
+    ++k;
+    return true;
+  }
+  return false;
+}
+
+// Whether the FROM clause of the SELECT the parser stands in joins tables: it opens with a
+// bracket (the engine writes nested joins so) or names a second table.
+bool JoinedFrom(const Parser& p) {
+  int depth = 0;
+  size_t k = 0;
+  for (;; ++k) {
+    const Token& t = p.Peek(k);
+    if (t.kind == Tok::End) return false;
+    if (t.kind == Tok::Op && t.text == u"(") {
+      ++depth;
+    } else if (t.kind == Tok::Op && t.text == u")") {
+      if (depth-- == 0) return false;
+    } else if (depth == 0 && t.kind == Tok::Name && EqualNoCase(t.text, "FROM")) {
+      break;
+    }
+  }
+  ++k;
+  if (p.IsOp(u"(", k)) return true;
+  ++k;  // the table
+  SkipAlias(p, k);
+  return p.IsOp(u",", k) || p.IsKeyword("INNER", k) || p.IsKeyword("LEFT", k) || p.IsKeyword("RIGHT", k) ||
+         p.IsKeyword("JOIN", k);
+}
+
+// SQLite joins to the right itself from 3.39 on; before, the sides are swapped.
+bool NativeRightJoin() { return sqlite3_libversion_number() >= 3039000; }
+
+std::string FromJoins(Parser& p, std::u16string& first, int depth);
+
+// One table of a FROM clause with its alias, or a bracketed join.
+std::string FromItem(Parser& p, std::u16string& first, int depth) {
+  if (p.Op(u"(")) {
+    if (depth >= kMaxQueryNesting) ThrowJet(kErrQueryTooComplex, u"Query is too complex.");
+    std::string inner = FromJoins(p, first, depth + 1);
+    if (!p.Op(u")")) ThrowJet(kErrSyntaxInJoin, kJoinError);
+    return "(" + inner + ")";
+  }
+  std::u16string name = p.Name();
+  if (name.empty()) ThrowJet(kErrSyntaxInFrom, u"Syntax error in FROM clause.");
+  if (first.empty()) first = name;
+  std::u16string alias;
+  if (p.Keyword("AS")) {
+    alias = p.Name();
+    if (alias.empty()) ThrowJet(kErrSyntaxInFrom, u"Syntax error in FROM clause.");
+  } else if (p.Peek().kind == Tok::Bracket || (p.Peek().kind == Tok::Name && !ClauseWord(p.Peek().text))) {
+    alias = p.Name();
+  }
+  return QuoteName(name) + (alias.empty() ? "" : " AS " + QuoteName(alias));
+}
+
+// The tables of a FROM clause: a list, or joins (INNER, LEFT or RIGHT [OUTER] JOIN ... ON),
+// each join's left side possibly a bracketed join.
+std::string FromJoins(Parser& p, std::u16string& first, int depth) {
+  std::string left = FromItem(p, first, depth);
+  bool compound = false;
+  for (;;) {
+    if (p.Op(u",")) {
+      left += ", " + FromItem(p, first, depth);
+      compound = true;
+      continue;
+    }
+    const char* kind = nullptr;
+    if (p.Keyword("INNER")) {
+      kind = "INNER";
+    } else if (p.Keyword("LEFT")) {
+      p.Keyword("OUTER");
+      kind = "LEFT";
+    } else if (p.Keyword("RIGHT")) {
+      p.Keyword("OUTER");
+      kind = "RIGHT";
+    } else if (p.IsKeyword("JOIN")) {
+      ThrowJet(kErrSyntaxInJoin, kJoinError);  // the engine wants the join's kind
+    } else {
+      return left;
+    }
+    if (!p.Keyword("JOIN")) ThrowJet(kErrSyntaxInJoin, kJoinError);
+    std::string right = FromItem(p, first, depth);
+    if (!p.Keyword("ON")) ThrowJet(kErrSyntaxInJoin, kJoinError);
+    Value on = ClauseExpression(p, [&] { return p.Expression(); });
+    if (std::string(kind) == "RIGHT" && !NativeRightJoin()) {
+      left = right + " LEFT JOIN " + (compound ? "(" + left + ")" : left) + " ON " + on.sql;
+    } else {
+      left += std::string(" ") + kind + " JOIN " + right + " ON " + on.sql;
+    }
+    compound = true;
+  }
+}
+
+// A SELECT read up to its end (or to the bracket that closes it, `nested`), each clause as
+// SQLite reads it.
+struct SelectParts {
   long top = -1;
+  std::string columns;      // the select list
+  std::string typeColumns;  // for each item, the column whose type it has, or NULL
+  bool typed = false;       // some item is a total of a column
+  bool star = false;
+  std::u16string table;     // the first table named
+  std::string from;
+  bool joined = false;
+  std::string where;
+  bool byOneValue = false;
+  std::string group, having, order;
+  bool ordered = false;
+  bool grouped = false;  // totals: GROUP BY, HAVING or an aggregate function
+};
+
+std::u16string Written(const ColumnRef& c) { return c.qualifier.empty() ? c.name : c.qualifier + u"." + c.name; }
+
+// Whether a column read outside the totals is one the records are grouped by.
+bool Grouped(const ColumnRef& c, const std::vector<ColumnRef>& groupColumns) {
+  for (const ColumnRef& g : groupColumns) {
+    if (!SameName(g.name, c.name)) continue;
+    if (g.qualifier.empty() || c.qualifier.empty() || SameName(g.qualifier, c.qualifier)) return true;
+  }
+  return false;
+}
+
+SelectParts ParseSelectParts(Parser& p, bool nested) {
+  SelectParts q;
   p.Keyword("ALL");
   if (p.IsKeyword("DISTINCT") || p.IsKeyword("DISTINCTROW")) {
     ThrowJet(kErrSyntaxInSelect, u"DISTINCT is not supported by dynasets of this database layer.");
   }
   if (p.Keyword("TOP")) {
     const Token& n = p.Next();
-    if (n.kind != Tok::Number) ThrowJet(kErrSyntaxInSelect, U16("The SELECT statement includes a reserved word or an argument name that is misspelled or missing, or the punctuation is incorrect."));
-    top = std::stol(nux::ToUtf8(n.text));
+    if (n.kind != Tok::Number) ThrowJet(kErrSyntaxInSelect, kSelectError);
+    q.top = std::stol(nux::ToUtf8(n.text));
     p.reusable = false;  // the count is part of the statement's text
   }
-  std::string columns;
-  const std::u16string selectError =
-      u"The SELECT statement includes a reserved word or an argument name that is misspelled or missing, or the punctuation is incorrect.";
+  q.joined = JoinedFrom(p);
+  const bool keepQualifiers = p.keepQualifiers;
+  const bool inlineLiterals = p.inlineLiterals;
+  p.keepQualifiers = q.joined || nested;
+  std::vector<ColumnRef> selected;  // read outside totals by the select list
   p.inlineLiterals = true;
   if (p.Op(u"*")) {
-    columns = "*";
+    q.star = true;
+    q.columns = "*";
   } else {
     int exprNumber = 1000;
     do {
       // table.* stands for all columns of the one table.
       if ((p.Peek().kind == Tok::Name || p.Peek().kind == Tok::Bracket) && p.IsOp(u".", 1) && p.IsOp(u"*", 2)) {
+        std::u16string table = p.Name();
         p.Next();
         p.Next();
-        p.Next();
-        if (!columns.empty()) columns += ", ";
-        columns += "*";
+        if (!q.columns.empty()) q.columns += ", ", q.typeColumns += ", ";
+        q.columns += p.keepQualifiers ? QuoteName(table) + ".*" : "*";
+        q.typeColumns += "NULL";
+        q.star = true;
         continue;
       }
-      if (p.IsKeyword("FROM") || p.AtEnd()) ThrowJet(kErrSyntaxInSelect, selectError);
+      if (p.IsKeyword("FROM") || p.AtEnd()) ThrowJet(kErrSyntaxInSelect, kSelectError);
       Value v;
+      p.bareColumns.clear();
       try {
         v = p.Expression();
       } catch (const ExprFail& f) {
         if (!f.function.empty()) ThrowJet(kErrUndefinedFunction, u"Undefined function '" + f.function + u"' in expression.");
-        ThrowJet(kErrSyntaxInSelect, selectError);
+        ThrowJet(kErrSyntaxInSelect, kSelectError);
       }
+      selected.insert(selected.end(), p.bareColumns.begin(), p.bareColumns.end());
       std::u16string alias;
       if (p.Keyword("AS")) {
         alias = p.Name();
-        if (alias.empty()) ThrowJet(kErrSyntaxInSelect, selectError);
+        if (alias.empty()) ThrowJet(kErrSyntaxInSelect, kSelectError);
       } else if (!v.isColumn) {
         alias = u"Expr" + nux::FromUtf8(std::to_string(exprNumber++));
       }
-      if (!columns.empty()) columns += ", ";
-      columns += v.isColumn ? Unmarked(v.sql) : v.sql;
-      if (!alias.empty()) columns += " AS " + QuoteName(alias);
+      if (!q.columns.empty()) q.columns += ", ", q.typeColumns += ", ";
+      q.columns += v.isColumn ? Unmarked(v.sql) : v.sql;
+      if (!alias.empty()) q.columns += " AS " + QuoteName(alias);
+      q.typeColumns += v.isColumn ? Unmarked(v.sql) : v.typeSource.empty() ? "NULL" : v.typeSource;
+      q.typed = q.typed || !v.typeSource.empty();
     } while (p.Op(u","));
   }
   p.inlineLiterals = false;
-  if (!p.Keyword("FROM")) ThrowJet(kErrSyntaxInSelect, selectError);
-  st.table = p.Name();
-  if (st.table.empty()) ThrowJet(kErrSyntaxInFrom, u"Syntax error in FROM clause.");
-  if (p.Keyword("AS")) {
-    if (p.Name().empty()) ThrowJet(kErrSyntaxInFrom, u"Syntax error in FROM clause.");
+  if (!p.Keyword("FROM")) ThrowJet(kErrSyntaxInSelect, kSelectError);
+  q.from = FromJoins(p, q.table, 0);
+  const bool aggregateBefore = p.aggregate;
+  const size_t whereStart = p.IsKeyword("WHERE") ? p.Peek(1).pos : p.Pos();
+  q.where = WhereClause(p, &q.byOneValue, nested);
+  if (p.aggregate && !aggregateBefore) {
+    // Totals are of the records the condition selects: they cannot be part of it.
+    std::u16string text(p.Source().substr(whereStart, p.Pos() - whereStart));
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    ThrowJet(kErrAggregateInWhere, u"Cannot have aggregate function in WHERE clause (" + text + u").");
   }
-  if (p.IsOp(u",") || p.IsKeyword("JOIN") || p.IsKeyword("INNER") || p.IsKeyword("LEFT") || p.IsKeyword("RIGHT")) {
-    ThrowJet(kErrSyntaxInFrom, u"Syntax error in FROM clause.");
+  std::vector<ColumnRef> groupColumns;
+  if (p.Keyword("GROUP")) {
+    if (!p.Keyword("BY")) ThrowJet(kErrSyntaxInSelect, kSelectError);
+    do {
+      p.bareColumns.clear();
+      Value v = ClauseExpression(p, [&] { return p.Expression(); });
+      groupColumns.insert(groupColumns.end(), p.bareColumns.begin(), p.bareColumns.end());
+      // Texts fall into one group when = finds them equal.
+      q.group += (q.group.empty() ? " GROUP BY " : ", ") + (v.isNumber ? v.sql : "(" + v.sql + ")" + Collate());
+    } while (p.Op(u","));
+    if (!ClauseEnds(p, nested)) ThrowJet(kErrSyntaxInSelect, kSelectError);
   }
-  bool byOneValue = false;
-  std::string where = WhereClause(p, &byOneValue);
-  if (p.IsKeyword("GROUP") || p.IsKeyword("HAVING")) {
-    // Groups are totals of several records, which a dynaset does not hold (see IsAggregate).
-    ThrowJet(kErrSyntaxInSelect, u"GROUP BY and HAVING are not supported by dynasets of this database layer.");
+  std::vector<ColumnRef> later;  // read outside totals by HAVING and ORDER BY
+  if (p.Keyword("HAVING")) {
+    p.bareColumns.clear();
+    Value v = ClauseExpression(p, [&] {
+      Value h = p.Expression();
+      if (!ClauseEnds(p, nested)) ClauseFails(p);
+      return h;
+    });
+    later.insert(later.end(), p.bareColumns.begin(), p.bareColumns.end());
+    q.having = " HAVING " + v.sql;
   }
-  std::string order;
-  bool ordered = p.IsKeyword("ORDER");
+  q.ordered = p.IsKeyword("ORDER");
   if (p.Keyword("ORDER")) {
     if (!p.Keyword("BY")) ThrowJet(kErrSyntaxInOrderBy, u"Syntax error in ORDER BY clause.");
     p.inlineLiterals = true;
+    p.bareColumns.clear();
     do {
       Value v;
       try {
@@ -150,24 +339,64 @@ Statement ParseSelect(Parser& p) {
       bool desc = false;
       if (p.Keyword("DESC")) desc = true;
       else p.Keyword("ASC");
-      order += (order.empty() ? " ORDER BY " : ", ") + (v.isColumn ? v.sql : "(" + v.sql + ")") + Collate() +
-               (desc ? " DESC" : " ASC");
+      q.order += (q.order.empty() ? " ORDER BY " : ", ") + (v.isColumn ? v.sql : "(" + v.sql + ")") + Collate() +
+                 (desc ? " DESC" : " ASC");
     } while (p.Op(u","));
-    if (!p.AtEnd() && !p.IsOp(u";")) ThrowJet(kErrSyntaxInOrderBy, u"Syntax error in ORDER BY clause.");
+    later.insert(later.end(), p.bareColumns.begin(), p.bareColumns.end());
+    p.inlineLiterals = false;
+    if (!p.AtEnd() && !p.IsOp(u";") && !(nested && p.IsOp(u")"))) {
+      ThrowJet(kErrSyntaxInOrderBy, u"Syntax error in ORDER BY clause.");
+    }
   }
+  q.grouped = !q.group.empty() || !q.having.empty() || (!nested && p.aggregate);
+  if (q.grouped && !nested) {
+    // A group's records differ in every column they are not grouped by: such a column has no one
+    // value for the group, and the engine refuses to pick one.
+    if (q.star) ThrowJet(kErrGroupOnStar, u"Cannot group on fields selected with '*'.");
+    for (const std::vector<ColumnRef>* list : {&selected, &later}) {
+      for (const ColumnRef& c : *list) {
+        if (!Grouped(c, groupColumns)) {
+          ThrowJet(kErrNotPartOfAggregate, u"You tried to execute a query that does not include the specified expression '" +
+                                               Written(c) + u"' as part of an aggregate function.");
+        }
+      }
+    }
+  }
+  p.keepQualifiers = keepQualifiers;
+  p.inlineLiterals = inlineLiterals;
+  return q;
+}
+
+Statement ParseSelect(Parser& p) {
+  Statement st;
+  st.kind = Statement::Select;
+  SelectParts q = ParseSelectParts(p, false);
   ExpectEnd(p);
-  // Records without an order come in the order they were stored; ties keep that order too.
-  order += order.empty() ? " ORDER BY rowid" : ", rowid";
-  std::string table = QuoteName(st.table);
+  st.table = q.table;
   st.reusable = p.reusable;
   st.params = std::move(p.params);
-  st.sql = "SELECT rowid FROM " + table + where + order + (top >= 0 ? " LIMIT " + std::to_string(top) : "");
+  const long top = q.top;
+  if (q.joined || q.grouped) {
+    // Its records are copied when a recordset opens it; one more than a result may hold tells
+    // that there are too many.
+    st.snapshot = true;
+    const long limit = top >= 0 && top <= kMaxResultRecords ? top : kMaxResultRecords + 1;
+    st.sql = "SELECT " + q.columns + " FROM " + q.from + q.where + q.group + q.having + q.order + " LIMIT " +
+             std::to_string(limit);
+    if (q.typed && !q.star) st.typeSql = "SELECT " + q.typeColumns + " FROM " + q.from;
+    return st;
+  }
+  const std::string& columns = q.columns;
+  // Records without an order come in the order they were stored; ties keep that order too.
+  std::string order = q.order + (q.order.empty() ? " ORDER BY rowid" : ", rowid");
+  std::string table = QuoteName(st.table);
+  st.sql = "SELECT rowid FROM " + q.from + q.where + order + (top >= 0 ? " LIMIT " + std::to_string(top) : "");
   st.rowSql = "SELECT " + columns + " FROM " + table + " WHERE rowid = ?1";
   st.blockSql = "SELECT rowid, " + columns + " FROM " + table + " WHERE rowid IN (";
   for (int k = 1; k <= kReadAhead; ++k) st.blockSql += (k > 1 ? ", ?" : "?") + std::to_string(k);
   st.blockSql += ")";
-  if (byOneValue && !ordered && top < 0) {
-    st.keysWithColumnsSql = "SELECT rowid, " + columns + " FROM " + table + where + order;
+  if (q.byOneValue && !q.ordered && top < 0) {
+    st.keysWithColumnsSql = "SELECT rowid, " + columns + " FROM " + q.from + q.where + order;
   }
   return st;
 }
@@ -397,6 +626,19 @@ Statement ParseDrop(Parser& p) {
 }
 
 }  // namespace
+
+std::string SubquerySql(Parser& p) {
+  if (p.subqueryDepth >= kMaxQueryNesting) ThrowJet(kErrQueryTooComplex, u"Query is too complex.");
+  // Its totals and columns are its own: the statement's grouping is not checked against them.
+  struct Depth {
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+    int& depth;
+  } nested(p.subqueryDepth);
+  SelectParts q = ParseSelectParts(p, true);
+  return "SELECT " + q.columns + " FROM " + q.from + q.where + q.group + q.having + q.order +
+         (q.top >= 0 ? " LIMIT " + std::to_string(q.top) : "");
+}
 
 Statement TranslateText(std::u16string_view jetSql) {
   // Errors of the tokens themselves (an unclosed bracket, a stray character) are reported as

@@ -76,6 +76,16 @@ void CDaoRecordset::Open(int nOpenType, LPCWSTR lpszSQL, int nOptions) {
     }
     r.statement = r.db->TranslateCached(text, r.params);
     if (r.statement->kind != nux::dao::Statement::Select) ThrowJet(3219, u"Invalid operation.");
+    if (r.statement->snapshot) {
+      r.query = r.statement;
+      r.queryParams = r.params;
+      r.OpenSnapshot();
+      r.open = true;
+      r.db->recordsets.push_back(this);
+      r.MoveTo(r.keys.empty() ? -1 : 0);
+      return;
+    }
+    r.query.reset();
     // The statement and the schema of the recordset's last query are kept by Close: when the
     // database still gives the same ones, nothing is copied.
     if (!(r.schema && r.schema == r.db->lastSchema && nux::dao::SameName(r.schema->name, r.statement->table))) {
@@ -111,7 +121,10 @@ void CDaoRecordset::Close() {
   if (r.db) {
     r.Detach(false);
     r.Unlist();
+    r.DropSnapshot();
   }
+  r.query.reset();
+  r.queryParams.clear();
   r.keysPending = false;
   r.open = false;
   r.db = nullptr;
@@ -370,13 +383,14 @@ void CDaoRecordset::Requery() {
   Guard(m_impl->db, [&] {
     RecordsetImpl& r = *m_impl;
     r.CheckOpen();
-    r.RunKeyset();
+    if (r.query) r.OpenSnapshot();
+    else r.RunKeyset();
     r.MoveTo(r.keys.empty() ? -1 : 0);
   });
 }
 
 BOOL CDaoRecordset::CanUpdate() {
-  return m_impl->open && m_impl->db && !m_impl->db->readOnly && m_impl->type != dbOpenSnapshot;
+  return m_impl->open && m_impl->db && !m_impl->db->readOnly && m_impl->type != dbOpenSnapshot && !m_impl->query;
 }
 
 BOOL CDaoRecordset::CanAppend() { return CanUpdate(); }

@@ -89,6 +89,7 @@ struct RecordsetImpl {
   }
   void CheckUpdatable() const {
     CheckOpen();
+    if (query) ThrowJet(kErrNotUpdatable, u"This Recordset is not updateable.");
     db->CheckWritable();
     if (type == dbOpenSnapshot) ThrowJet(kErrReadOnly, u"Cannot update. Database or object is read-only.");
   }
@@ -101,6 +102,19 @@ struct RecordsetImpl {
   bool keysPending = false;
 
   void Unlist();
+
+  // A snapshot (a join or totals, see Statement::snapshot): the query as translated with its
+  // values, and the table of the connection's temporary database that holds the records it
+  // selected while the recordset is open. `statement` and `schema` then describe that table,
+  // so that moving, reading and finding work as on a table's records.
+  std::shared_ptr<const Statement> query;
+  std::vector<Literal> queryParams;
+  std::u16string snapshotTable;            // empty when none
+  std::vector<std::string> snapshotTexts;  // the statements read on it, let go with it
+  // Runs the query into a new table and reads its row ids (Open and Requery).
+  void OpenSnapshot();
+  // Drops the table, when there is one.
+  void DropSnapshot();
 
   // Reads the row ids a pending look-up has not read yet. `uncached`: without the statement
   // cache, whose statements a caller may hold.

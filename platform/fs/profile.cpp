@@ -391,6 +391,27 @@ std::string LockPathOf(const std::string& folder, const std::u16string& fileName
   return folder + "/." + name + ".nuxlock";
 }
 
+// The file a path reaches: a symbolic link (and a chain of them) is followed to its final
+// target, so that a write through the link goes where the file system sends every other write,
+// and takes the same lock as a write through the target. A dangling link names the file the
+// write makes. Empty after too many links (a loop), with the last error set.
+std::string FinalTarget(const std::string& linuxPath) {
+  std::string path = linuxPath;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(size_t(st.st_size > 0 && st.st_size < 4096 ? st.st_size : 4096), '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0) return path;
+    target.resize(size_t(n));
+    path = target[0] == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  SetLastError(ErrnoToWin32(ELOOP));
+  return std::string();
+}
+
+std::string BaseNameOf(const std::string& linuxPath) { return linuxPath.substr(linuxPath.rfind('/') + 1); }
+
 BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
   if (!section) {
     if (!key && !value) return TRUE;  // asks to flush a cache this platform does not keep
@@ -426,20 +447,33 @@ BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) 
     return FALSE;
   }
   // Other processes write the file too: the whole read-modify-write holds its lock, and the
-  // path is looked up again under it (another writer may have made the file meanwhile).
-  nux::fs::FileLock fileLock(LockPathOf(FolderOf(resolved.linuxPath), parsed.components.back()));
+  // path is looked up again under it (another writer may have made the file meanwhile). A
+  // symbolic link's target is the file: it is locked, read and replaced, and the link stays.
+  std::string target = FinalTarget(resolved.linuxPath);
+  if (target.empty()) return FALSE;
+  std::u16string lockName = parsed.components.back();
+  if (target != resolved.linuxPath) lockName = nux::FromUtf8(BaseNameOf(target));
+  nux::fs::FileLock fileLock(LockPathOf(FolderOf(target), lockName));
   if (!fileLock.ok()) {
     SetLastError(ErrnoToWin32(fileLock.error()));
     return FALSE;
   }
   if (!Resolve(parsed, resolved)) return FALSE;
+  // The link pointed elsewhere meanwhile: the lock held is not this file's.
+  const std::string lockedTarget = target;
+  target = FinalTarget(resolved.linuxPath);
+  if (target.empty()) return FALSE;
+  if (target != lockedTarget) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
   struct stat st;
-  if (::stat(resolved.linuxPath.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
+  if (::stat(target.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   IniFile ini;
-  if (!Load(resolved.linuxPath, ini)) {
+  if (!Load(target, ini)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
@@ -482,7 +516,7 @@ BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) 
     changed = true;
   }
   if (!changed) return TRUE;
-  return Save(resolved.linuxPath, ini) ? TRUE : FALSE;
+  return Save(target, ini) ? TRUE : FALSE;
 }
 
 // A section's lines into a buffer of either form.

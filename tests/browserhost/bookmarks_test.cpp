@@ -119,6 +119,68 @@ TEST_F(BookmarkTest, AddedFromTheSelectionKeptAcrossReopeningAndShownAtTheirChar
   EXPECT_EQ(Body(), clean);
 }
 
+// Marks added inside and across older marks: every bookmark keeps the characters it was made
+// on, after each later add, after reopening and after an add on the reopened page.
+TEST_F(BookmarkTest, NestedAndOverlappingMarksKeepEveryBookmarksCharacters) {
+  AddRecord(7, u"Venus",
+            u"<P>Venus ist nach dem Mond der hellste Planet am Nachthimmel; ihre Gr\u00f6\u00dfe "
+            u"gleicht <SPAN class=Hint>fast</SPAN> der der Erde.</P>");
+  OpenDialog();
+  ShowRecord(7);
+  const std::u16string clean = Body();
+  std::map<long, std::u16string> expected;  // id: the characters it marks
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const auto rows = Rows(browser_->GetBookmarkDatabase());
+    for (const auto& [id, text] : expected) {
+      ASSERT_EQ(rows.count(id), 1u);
+      const Row& r = rows.at(id);
+      ASSERT_LE(0, r.start);
+      ASSERT_LE(r.start, r.end);
+      ASSERT_LE(size_t(r.end), clean.size());
+      // The clean text of the range, shown: its words without the page's own tags.
+      std::u16string shown;
+      bool inTag = false;
+      for (char16_t c : clean.substr(size_t(r.start), size_t(r.end - r.start))) {
+        if (c == u'<') inTag = true;
+        if (!inTag) shown += c;
+        if (c == u'>') inTag = false;
+      }
+      EXPECT_EQ(Narrow(shown), Narrow(text)) << "bookmark " << id;
+    }
+  };
+  auto add = [&](std::u16string_view selection, UINT type) {
+    ASSERT_TRUE(b::SelectText(*Doc(), selection)) << Narrow(selection);
+    const long id = browser_->AddBookmarkFromSelection(type);
+    ASSERT_GT(id, 0);
+    expected[id] = selection;
+    check(Narrow(selection).c_str());
+  };
+  const struct {
+    std::u16string_view selection;
+    UINT type;
+  } adds[] = {
+      {u"hellste", 1},
+      {u"Planet", 2},
+      {u"hellste", 3},                                  // the same characters inside the first mark
+      {u"ellste Pla", 4},                               // across the end of two marks and the start of one
+      {u"der hellste Planet am", 5},                    // around all of them
+      {u"Gr\u00f6\u00dfe gleicht fast", 6},             // across a span of the page's own
+      {u"te Planet am Nachthimmel; ihre Gr\u00f6", 1},  // from inside three marks into another
+  };
+  for (const auto& a : adds) add(a.selection, a.type);
+
+  CloseDialog();
+  OpenDialog();
+  ShowRecord(7);
+  check("after reopening");
+  add(u"Mond der hell", 2);  // on the page as the store builds it
+  CloseDialog();
+  OpenDialog();
+  ShowRecord(7);
+  check("after reopening again");
+}
+
 // Deleting one bookmark leaves the page exactly as a page built with the others alone: its
 // mark's start and its end go, nothing else (neighbours, the link it wraps, the other marks).
 TEST_F(BookmarkTest, DeletingOneBookmarkLeavesThePageAsBuiltWithoutIt) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "dao_test_support.h"
@@ -176,6 +177,44 @@ TEST_F(Databases, AFileHeldByAnotherProgramIsInUseNotDamaged) {
   early.Close();
   CDaoDatabase db;
   EXPECT_EQ(Catch([&] { db.Open(path_.c_str(), TRUE, TRUE, u";pwd=7C0E91AF3B58"); }).code, 0);
+}
+
+// A writer killed in the middle of its transaction leaves its journal and part of the
+// transaction in the file: a read-only open plays the journal back and reads the file as it was
+// before, never as damaged.
+TEST_F(Databases, AWriterKilledMidTransactionLeavesAHealthyDatabase) {
+  const std::string file = nux::fs::ToLinuxPath(path_);
+  const std::string before = nuxtest::ReadFile(file);
+  for (const bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    nuxtest::WriteFile(file, before);
+    {
+      daotest::HeldDatabase writer(file, true);
+      ASSERT_TRUE(writer.held()) << writer.said();
+      ASSERT_TRUE(writer.Kill());
+    }
+    ASSERT_TRUE(std::filesystem::exists(file + "-journal"));
+    ASSERT_NE(nuxtest::ReadFile(file), before);  // the file holds part of the transaction
+    CDaoDatabase db;
+    daotest::DaoError error = Catch([&] { db.Open(path_.c_str(), exclusive, TRUE, u";pwd=7C0E91AF3B58"); });
+    ASSERT_EQ(error.code, 0) << daotest::Utf8(error.message);
+    EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+    EXPECT_EQ(Catch([&] {
+                CDaoRecordset rs(&db);
+                rs.Open(dbOpenDynaset, u"SELECT * FROM SV_MODULE WHERE ID_QBZ_SV LIKE 'dict3'", 0);
+                EXPECT_FALSE(rs.IsEOF());
+                EXPECT_EQ(daotest::Utf8(daotest::Text(rs.GetFieldValue(u"proper_name"))), "Sirius");
+                rs.Close();
+              }).code,
+              0);
+    // The transaction's table is gone with it.
+    EXPECT_EQ(Catch([&] {
+                CDaoRecordset rs(&db);
+                rs.Open(dbOpenDynaset, u"SELECT * FROM spilled", 0);
+              }).code,
+              3078);
+    db.Close();
+  }
 }
 
 TEST_F(Databases, LookUpsFromTwoThreadsOnOneConnectionAreServedOneAfterTheOther) {

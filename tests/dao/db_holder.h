@@ -17,8 +17,9 @@ namespace daotest {
 
 class HeldDatabase {
  public:
-  // Starts the holder on the Linux path and waits (at most ten seconds) until it holds the file.
-  explicit HeldDatabase(const std::string& linuxPath) {
+  // Starts the holder on the Linux path and waits (at most ten seconds) until it holds the file;
+  // with `writing` it holds it in the middle of a transaction that has written to the file.
+  explicit HeldDatabase(const std::string& linuxPath, bool writing = false) {
     int toChild[2], fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0) return;
     if (::pipe2(fromChild, O_CLOEXEC) != 0) {
@@ -31,7 +32,8 @@ class HeldDatabase {
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
     std::string program = NUX_TEST_DBHOLDER;
-    char* argv[] = {program.data(), const_cast<char*>(linuxPath.c_str()), nullptr};
+    char write[] = "write";
+    char* argv[] = {program.data(), const_cast<char*>(linuxPath.c_str()), writing ? write : nullptr, nullptr};
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
@@ -55,6 +57,19 @@ class HeldDatabase {
 
   bool held() const { return held_; }
   const std::string& said() const { return said_; }  // what the holder wrote, for messages
+
+  // Kills the holder where it stands, as a crash or a power cut ends a writer; true when it
+  // died of the signal.
+  bool Kill() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
 
   // Ends the holder (it rolls back and closes the file); true when it ended cleanly.
   bool Release() {

@@ -54,6 +54,10 @@ TEST_F(JetDialect, QueriesSelectTheRecordsInTheirOrder) {
        {"Andromeda Galaxy", "betelgeuse", "Sirius", "Zeta Reticuli"}},
       {u"SELECT * FROM SV_Module WHERE ID_QBZ_SV LIKE 'DICT2'", u"ID", {"2"}},
       {u"SELECT * FROM SV_MODULE WHERE ID=5", u"ID_QBZ_SV", {"pgal1"}},
+      // Totals of the content: the templates' pages counted, DICT and dict one template.
+      {u"SELECT COUNT(*) AS N FROM SV_MODULE", u"N", {"9"}},
+      {u"SELECT Count(ID) AS N FROM SV_MODULE WHERE [File] IS NOT NULL", u"N", {"2"}},
+      {u"SELECT ID_TPL, COUNT(*) AS N FROM SV_MODULE GROUP BY ID_TPL ORDER BY ID_TPL", u"N", {"1", "1", "4", "1", "1", "1"}},
       {u"SELECT * FROM SV_Module WHERE ID=-1", u"ID", {}},
       {u"SELECT * FROM SV_MODULE WHERE File LIKE 'm42.jpg'", u"ID", {"5"}},
       {u"SELECT * FROM SV_MODULE WHERE FILE like 'M31.JPG'", u"ID", {"1"}},
@@ -168,14 +172,12 @@ TEST_F(JetDialect, RefusedStatementsRaiseTheEnginesErrors) {
       {u"SELECT * FROM", 3131, u"Syntax error in FROM clause."},
       {u"SELECT * FROM SV_MODULE WHERE Nope(ID) = 1", 3085, u"Undefined function 'Nope' in expression."},
       {u"SELECT TOP 99999999999999999999 * FROM SV_MODULE", 3001, nullptr},
-      // Totals are refused by the name of their function, wherever they stand.
-      {u"SELECT COUNT(*) FROM SV_MODULE", 3085, u"Undefined function 'COUNT' in expression."},
-      {u"SELECT Count(ID) AS N FROM SV_MODULE", 3085, u"Undefined function 'Count' in expression."},
-      {u"SELECT ID, MAX(ID) FROM SV_MODULE", 3085, u"Undefined function 'MAX' in expression."},
-      {u"SELECT * FROM SV_MODULE WHERE ID = Max(ID)", 3085, u"Undefined function 'Max' in expression."},
-      {u"SELECT * FROM SV_MODULE ORDER BY Sum(ID)", 3085, u"Undefined function 'Sum' in expression."},
-      {u"SELECT ID_TPL FROM SV_MODULE GROUP BY ID_TPL", 3141, nullptr},
-      {u"SELECT * FROM SV_MODULE WHERE ID > 1 HAVING ID > 2", 3141, nullptr},
+      // Totals where the engine refuses them: beside a column not grouped, in a condition, over '*'.
+      {u"SELECT ID, MAX(ID) FROM SV_MODULE", 3122, nullptr},
+      {u"SELECT * FROM SV_MODULE WHERE ID = Max(ID)", 3096, nullptr},
+      {u"SELECT * FROM SV_MODULE ORDER BY Sum(ID)", 3123, nullptr},
+      {u"SELECT * FROM SV_MODULE WHERE ID > 1 HAVING ID > 2", 3123, nullptr},
+      {u"SELECT Stdev(ID) FROM SV_MODULE", 3085, u"Undefined function 'Stdev' in expression."},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(daotest::Utf8(c.sql));

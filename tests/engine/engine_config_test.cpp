@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -335,6 +336,57 @@ TEST_F(EngineConfigTest, LongValuesAreRefusedAndHideNothing) {
   CEngineConfig config;
   EXPECT_EQ(config.m_bLoaded, 0);
   EXPECT_EQ(S(config.m_strIniPath), u"C:\\Host\\NUX.INI");
+}
+
+// Every value is read into a field of 255 characters: an over-long one that nothing opens is
+// cut to it and the library loads; a path the library uses is refused by name instead.
+TEST_F(EngineConfigTest, OverLongValuesAreCutExceptThePathsInUse) {
+  const std::u16string longText = u"Gro\u00dfe \u00dcbersicht " + std::u16string(300, u'x');
+  const struct {
+    const char* section;
+    const char* key;
+    CString CEngineConfig::*member;
+    const char16_t* refused;  // nullptr: cut and loaded
+  } cases[] = {
+      {"Setup", "Title", &CEngineConfig::m_strTitle, nullptr},
+      {"Setup", "App", &CEngineConfig::m_strApp, nullptr},
+      {"Setup", "Code", &CEngineConfig::m_strCode, nullptr},
+      {"Paths", "Presets", &CEngineConfig::m_strPresets, nullptr},
+      {"Paths", "ImgZoom", &CEngineConfig::m_strImgZoom, nullptr},
+      {"ToolTip", "Font", &CEngineConfig::m_strToolTipFont, nullptr},
+      {"Paths", "MDB", &CEngineConfig::m_strMDB, u"[Paths] MDB"},
+      {"Paths", "HTML", &CEngineConfig::m_strHTML, u"[Paths] HTML"},
+      {"Paths", "UI", &CEngineConfig::m_strUI, u"[Paths] UI"},
+      {"Paths", "UserData", &CEngineConfig::m_strUserData, u"[Paths] UserData"},
+      {"Paths", "Cursor", &CEngineConfig::m_strCursor, u"[Paths] Cursor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    nuxtest::ScopedPlatformRoot root;
+    const std::string value = "C:\\" + nux::ToUtf8(longText);
+    std::map<std::string, std::map<std::string, std::string>> sections = {
+        {"Setup", {{"App", "Sky"}}}, {"Paths", {{"UI", "C:\\UI"}}}, {"ToolTip", {}}};
+    sections[c.section][c.key] = value;
+    std::string ini = "\xEF\xBB\xBF";  // UTF-8, with its mark
+    for (const auto& [name, keys] : sections) {
+      ini += "[" + name + "]\r\n";
+      for (const auto& [key, text] : keys) ini += key + "=" + text + "\r\n";
+    }
+    enginetest::WriteDriveC(root.DriveC(), "Host/NUX.INI", ini);
+    CEngineConfig config;
+    if (c.refused == nullptr) {
+      EXPECT_EQ(config.m_bLoaded, 1);
+      EXPECT_EQ(S(config.m_strRefused), u"");
+      const std::u16string cut = (u"C:\\" + longText).substr(0, 255);
+      const std::u16string got = S(config.*c.member);
+      EXPECT_EQ(got.substr(0, std::min(got.size(), cut.size())), cut.substr(0, std::min(got.size(), cut.size())));
+      EXPECT_GE(got.size(), 255u);
+      EXPECT_LE(got.size(), 256u);  // a path may gain its closing backslash
+    } else {
+      EXPECT_EQ(config.m_bLoaded, 0);
+      EXPECT_EQ(S(config.m_strRefused), c.refused);
+    }
+  }
 }
 
 TEST_F(EngineConfigTest, IniFilesFromOtherEditors) {

@@ -97,6 +97,51 @@ TEST_F(ProfileProcesses, EightWritersOfOneFileLoseNothing) {
   EXPECT_TRUE(Named(Folder(), ".nuxini-").empty());
 }
 
+// An ini file reached through a symbolic link (a chain of two, one of them relative): every
+// write goes to the final target, under the target's own lock, and the links stay links.
+TEST_F(ProfileProcesses, WritersThroughALinkAndThroughItsTargetLoseNothing) {
+  namespace fs = std::filesystem;
+  const std::string data = root_.DriveC() + "/Daten";
+  fs::create_directories(data);
+  ASSERT_TRUE(nuxtest::WriteFile(data + "/Einstellungen.ini", "[Alt]\r\nK=1\r\n"));
+  fs::create_symlink("../Daten/Einstellungen.ini", Folder() + "/mid.ini");
+  fs::create_symlink(Folder() + "/mid.ini", Folder() + "/link.ini");
+  constexpr int kKeys = 100;
+  const char* paths[] = {"C:\\cfg\\link.ini", "C:\\Daten\\einstellungen.ini", "C:\\cfg\\LINK.ini",
+                         "C:\\Daten\\Einstellungen.ini"};
+  std::vector<HANDLE> writers;
+  for (int w = 0; w < 4; ++w)
+    writers.push_back(StartChild(std::string("profile ") + paths[w] + " Sterne w" + std::to_string(w) +
+                                 "_ " + std::to_string(kKeys)));
+  for (HANDLE h : writers) EXPECT_EQ(ExitCodeOf(h), 0);
+  EXPECT_TRUE(fs::is_symlink(Folder() + "/link.ini"));
+  EXPECT_TRUE(fs::is_symlink(Folder() + "/mid.ini"));
+  EXPECT_FALSE(fs::is_symlink(data + "/Einstellungen.ini"));
+  for (int w = 0; w < 4; ++w) {
+    for (int i = 0; i < kKeys; ++i) {
+      const std::string key = "w" + std::to_string(w) + "_" + std::to_string(i);
+      ASSERT_EQ(GetPrivateProfileIntA("Sterne", key.c_str(), -1, "C:\\Daten\\Einstellungen.ini"), UINT(i))
+          << key;
+    }
+  }
+  EXPECT_EQ(GetPrivateProfileIntA("Alt", "K", -1, "C:\\cfg\\link.ini"), 1u);
+  // The target and its lock, nothing else: no second file of another spelling.
+  EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2);
+  EXPECT_TRUE(Named(Folder(), ".nuxini-").empty());
+  EXPECT_TRUE(Named(data, ".nuxini-").empty());
+
+  // A link whose target is not there yet: the write makes the target.
+  fs::create_symlink("neu.ini", Folder() + "/dangling.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "1", "C:\\cfg\\dangling.ini"));
+  EXPECT_TRUE(fs::is_symlink(Folder() + "/dangling.ini"));
+  EXPECT_EQ(nuxtest::ReadFile(Folder() + "/neu.ini"), "[S]\r\nK=1\r\n");
+  // Links in a loop reach no file: the write fails and changes nothing.
+  fs::create_symlink("loop-b.ini", Folder() + "/loop-a.ini");
+  fs::create_symlink("loop-a.ini", Folder() + "/loop-b.ini");
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "K", "1", "C:\\cfg\\loop-a.ini"));
+  EXPECT_TRUE(fs::is_symlink(Folder() + "/loop-a.ini"));
+}
+
 TEST_F(ProfileProcesses, KilledWritersLeaveNoTemporariesAfterTheNextWrite) {
   // Temporaries of writers that died; one of a writer still at work (another process holds it).
   const std::string folder = Folder();

@@ -189,6 +189,22 @@ run "$prefix/bin/nuxsql" --password 7C0E91AF3B58 "$root/drive_c/Programme/Starva
 expect_status "nuxsql" 0
 expect_in "nuxsql" "$work/out" "Sirius"
 
+# A maintainer's questions on the sample content, the password from the environment: the tables
+# with their fields, a count, a grouping and a join.
+content="$root/drive_c/Programme/Starvane7/Content/Data/Content.mdb"
+run env NUXSQL_PASSWORD=7C0E91AF3B58 "$prefix/bin/nuxsql" --tables "$content"
+expect_status "nuxsql --tables" 0
+expect_in "nuxsql --tables" "$work/out" $'SV_MODULE\tproper_name\tTEXT(255)'
+expect_in "nuxsql --tables" "$work/out" $'SV_LookUp_Table_Ref\tDC_objectId_Lookup\tLONG'
+run env NUXSQL_PASSWORD=7C0E91AF3B58 "$prefix/bin/nuxsql" "$content" "SELECT COUNT(*) AS Pages FROM SV_MODULE" \
+  "SELECT ID_TPL, COUNT(*) AS N FROM SV_MODULE GROUP BY ID_TPL ORDER BY ID_TPL" \
+  "SELECT r.ID_QBZ_SV AS Object, m.proper_name FROM SV_LookUp_Table_Ref AS r INNER JOIN SV_MODULE AS m
+     ON m.ID_QBZ_SV = 'dict' & r.DC_objectId_Lookup WHERE r.ID_QBZ_SV = 'NSTR32349'"
+expect_status "nuxsql totals and a join" 0
+grep -qxE '[1-9][0-9]*' "$work/out" || fail "nuxsql COUNT(*): no count in $(head -c 600 "$work/out")"
+grep -qxE $'dict\t[1-9][0-9]*' "$work/out" || fail "nuxsql GROUP BY: no dict group in $(head -c 600 "$work/out")"
+expect_in "nuxsql JOIN" "$work/out" $'NSTR32349\tSirius'
+
 # The desktop entry, and its launcher.
 desktop="$prefix/share/applications/nux-viewer.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"

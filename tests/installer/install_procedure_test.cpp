@@ -583,20 +583,35 @@ TEST_F(InstallTest, RunAgainAfterAnInterruptionAppendsNothingTwice) {
   WriteHost("accel.txt", "0\tCtrl+A\r\n");
   WriteHost("panorams.ini", "[Old]\r\n");
   SetFile("files.txt", "data\\kart.dat\ndata\\sub\\new.dat\n");
-  ASSERT_EQ(Run(), 0);
-  const auto once = HostSnapshot();
-  // As if the first run had ended before the plug-in was recorded.
-  SetSetting(true, "Plugins", "");
+  // The first run stops unrecorded once its accelerator lines are in: the register cannot take
+  // their checksum.
+  SetInstallerWriteFault([&](const char* what) {
+    return std::string(what) == "register pair" && ReadHost("accel.txt").find("2\tCtrl+L") != std::string::npos;
+  });
+  EXPECT_EQ(Run(), -1);
+  SetInstallerWriteFault({});
+  EXPECT_EQ(ReadHost("accel.txt"), "0\tCtrl+A\r\n1\tCtrl+K\r\n2\tCtrl+L\r\n");
+  EXPECT_EQ(ReadHost("panorams.ini"), "[Old]\r\n");
+  std::string value;
+  EXPECT_FALSE(GetSetting(true, "Plugins", value));
   ui_ = FakeUi{};
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(HostSnapshot(), once);
   std::string record = ReadHost("media\\plugins.dat");
   PluginFilesCreator::ScrambleLine(record);
   EXPECT_EQ(record, "7\nStar Atlas\n30\n");
   EXPECT_EQ(ReadHost("accel.txt"), "0\tCtrl+A\r\n1\tCtrl+K\r\n2\tCtrl+L\r\n");
-  // Another plug-in's record and lines that only partly match are appended as usual.
+  EXPECT_EQ(ReadHost("panorams.ini"), "[Old]\r\n[Kart]\r\nfile=k\r\n");
+  EXPECT_FALSE(HostExists("media\\files.dat.journal"));
+  // A later install finds the same lines in the files (as another plug-in may have put them
+  // there) and adds its own all the same; so it does where they only partly match.
+  SetSetting(true, "Plugins", "");
+  ui_ = FakeUi{};
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadHost("accel.txt"), "0\tCtrl+A\r\n1\tCtrl+K\r\n2\tCtrl+L\r\n1\tCtrl+K\r\n2\tCtrl+L\r\n");
+  EXPECT_EQ(ReadHost("panorams.ini"), "[Old]\r\n[Kart]\r\nfile=k\r\n[Kart]\r\nfile=k\r\n");
   WriteHost("accel.txt", "0\tCtrl+A\r\n1\tCtrl+K\r\n");
   SetSetting(true, "Plugins", "");
+  ui_ = FakeUi{};
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(ReadHost("accel.txt"), "0\tCtrl+A\r\n1\tCtrl+K\r\n1\tCtrl+K\r\n2\tCtrl+L\r\n");
 }
@@ -702,7 +717,8 @@ TEST_F(InstallTest, HostFileWrittenHalfwayIsDescribedByTheRegisterAsItIs) {
     }
     EXPECT_TRUE(registered);
     // Nothing is left for a next run to repair.
-    EXPECT_EQ(ReadHost("media\\files.dat.journal").find("C "), std::string::npos);
+    const std::string journal = "\n" + ReadHost("media\\files.dat.journal");
+    EXPECT_EQ(journal.find("\nC "), std::string::npos) << journal;
   }
 }
 

@@ -168,13 +168,48 @@ TEST_F(SectionsTest, AcceleratorsAreAppendedOnLinesOfTheirOwn) {
   auto setup = Setup("[ModifyAccelerators]\nacc.txt\nP\tCtrl+P\nQ\tCtrl+Q\n}\n");
   PluginFilesCreator creator(7);
   EXPECT_TRUE(creator.ModifyAccelerators(*setup));
-  // A second run (an interrupted install run again) finds the lines there and appends nothing.
+  // A second run (an interrupted install run again) learns from the journal that its lines went
+  // in, and appends nothing.
   EXPECT_TRUE(creator.ModifyAccelerators(*setup));
   EXPECT_EQ(ReadHost("acc.txt"), "A\tCtrl+A\r\nB\tCtrl+B\r\nP\tCtrl+P\r\nQ\tCtrl+Q\r\n");
   EXPECT_EQ(ReadRegisterPairs().at(0).second, Checksum(ReadHost("acc.txt")));
   auto created = Setup("[ModifyAccelerators]\nnew.txt\nX\n}\n", "created.ini");
   EXPECT_TRUE(creator.ModifyAccelerators(*created));
   EXPECT_EQ(ReadHost("new.txt"), "X\r\n");
+}
+
+// Whether a plug-in's lines went in already is the journal's to say: the same lines standing in
+// the file (put there by the host or another plug-in) are no reason to leave them out.
+TEST_F(SectionsTest, LinesOfTheSameTextInTheFileAlreadyAreAddedAllTheSame) {
+  const struct {
+    const char* section;
+    const char* file;
+    bool (PluginFilesCreator::*modify)(FormatIn&);
+  } sections[] = {
+      {"[ModifyAccelerators]", "acc.txt", &PluginFilesCreator::ModifyAccelerators},
+      {"[ModifyPanoramsIni]", "pano.ini", &PluginFilesCreator::ModifyPanoramsIni},
+  };
+  for (const auto& c : sections) {
+    SCOPED_TRACE(c.section);
+    const std::string block = "[Stra\xDF" "e]\r\nK=\xC4quator\r\n";
+    WriteHost(c.file, "[Alt]\r\n" + block);
+    auto setup = Setup(std::string(c.section) + "\n" + c.file + "\n[Stra\xDF" "e]\nK=\xC4quator\n}\n",
+                       std::string(c.file) + ".setup");
+    PluginFilesCreator seven(7);
+    EXPECT_TRUE((seven.*c.modify)(*setup));
+    EXPECT_EQ(ReadHost(c.file), "[Alt]\r\n" + block + block);
+    // The same install run again after an interruption: nothing twice.
+    auto again = Setup(std::string(c.section) + "\n" + c.file + "\n[Stra\xDF" "e]\nK=\xC4quator\n}\n",
+                       std::string(c.file) + ".again");
+    EXPECT_TRUE((seven.*c.modify)(*again));
+    EXPECT_EQ(ReadHost(c.file), "[Alt]\r\n" + block + block);
+    // Another plug-in with the same lines adds its own.
+    auto other = Setup(std::string(c.section) + "\n" + c.file + "\n[Stra\xDF" "e]\nK=\xC4quator\n}\n",
+                       std::string(c.file) + ".other");
+    PluginFilesCreator eight(8);
+    EXPECT_TRUE((eight.*c.modify)(*other));
+    EXPECT_EQ(ReadHost(c.file), "[Alt]\r\n" + block + block + block);
+  }
 }
 
 TEST_F(SectionsTest, StringTableLinesAreReplacedByNumber) {

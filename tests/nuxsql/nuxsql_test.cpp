@@ -91,21 +91,116 @@ TEST_F(NuxSql, SelectsTheSharedWordsInTheOrderOfText) {
 TEST_F(NuxSql, StatementsFromStandardInputAndTabSeparatedFields) {
   const std::string file = File("plain.mdb");
   Outcome r = Sql({"--create", file},
-              "CREATE TABLE Stars (ID LONG, Name TEXT(50), Note MEMO, Mag DOUBLE)\n"
+              "CREATE TABLE Stars (ID LONG, Name TEXT(50), Note MEMO, Mag DOUBLE);\n"
               "\n"
-              "INSERT INTO Stars VALUES (1, 'Beteigeuze', 'roter\tÜberriese', 0.5)\n"
-              "INSERT INTO Stars (ID, Name) VALUES (2, 'Rigel')\n"
-              "SELECT * FROM Stars ORDER BY ID\n"
+              "INSERT INTO Stars VALUES (1, 'Beteigeuze', 'roter\tÜberriese', 0.5);\n"
+              "INSERT INTO Stars (ID, Name, Note) VALUES (2, 'Rigel', '');\n"
+              "INSERT INTO Stars (ID, Name, Note) VALUES (3, 'C:\\Sterne\\N', NULL);\n"
+              "SELECT * FROM Stars ORDER BY ID;\n"
               "UPDATE Stars SET Note = 'blau' WHERE Name = 'RIGEL';\n"
               "SELECT ID, Note FROM Stars WHERE Note LIKE 'ÜBER*' OR Note = 'BLAU' ORDER BY ID DESC\n");
   EXPECT_EQ(r.status, 0) << r.err;
+  // A Null is \N, the empty text nothing, and a backslash in a value \\.
   EXPECT_EQ(r.out,
             "ID\tName\tNote\tMag\n"
             "1\tBeteigeuze\troter\\tÜberriese\t0.5\n"
-            "2\tRigel\t\t\n"
+            "2\tRigel\t\t\\N\n"
+            "3\tC:\\\\Sterne\\\\N\t\\N\t\\N\n"
             "\n"
             "ID\tNote\n"
             "2\tblau\n");
+}
+
+// A statement ends at a ';' outside quotes and brackets, or at the end of the input: it may run
+// over lines, and one line or argument may hold several.
+TEST_F(NuxSql, StatementsRunOverLinesAndEndAtASemicolon) {
+  const std::string file = File("lines.mdb");
+  Outcome made = Sql({"--create", file, "CREATE TABLE [Maß;Zahl] (ID LONG, Name TEXT(50)); "
+                                        "INSERT INTO [Maß;Zahl] VALUES (1, 'Straße; Ecke')"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  Outcome r = Sql({file}, "INSERT INTO [Maß;Zahl]\n  VALUES (2,\n 'Öl;\nHafen');INSERT INTO [Maß;Zahl] VALUES (3, 'x');\n"
+                          "SELECT ID, Name\r\n  FROM [Maß;Zahl]\n  WHERE Name <> 'X'\n  ORDER BY ID;;\n"
+                          "  ;\nSELECT COUNT(*) AS N\nFROM [Maß;Zahl]");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "ID\tName\n1\tStraße; Ecke\n2\tÖl;\\nHafen\n\nN\n3\n");
+  // A statement over several lines fails whole, named by the line it starts on; what comes
+  // after it does not run.
+  Outcome bad = Sql({file}, "SELECT ID FROM [Maß;Zahl] WHERE ID = 1;\n\nDELETE\nFROM [Maß;Zahl] WHERE ID =\n 2 junk;\n"
+                            "DELETE FROM [Maß;Zahl]");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "ID\n1\n");
+  EXPECT_EQ(bad.err.rfind("nuxsql: error 3075: ", 0), 0u) << bad.err;
+  EXPECT_NE(bad.err.find("junk'. (the statement from line 3)\n"), std::string::npos) << bad.err;
+  Outcome count = Sql({file, "SELECT COUNT(*) AS N FROM [Maß;Zahl]"});
+  EXPECT_EQ(count.out, "N\n3\n");
+}
+
+// --tables lists the fields of every table through the tables' definitions; totals, groups
+// and joins run on the command line.
+TEST_F(NuxSql, ListsTheTablesAndRunsTotalsGroupsAndJoins) {
+  const std::string file = File("stars.mdb");
+  Outcome made = Sql({"--create", file},
+                     "CREATE TABLE Stern (ID COUNTER, Name TEXT(40) NOT NULL, Bild LONG, Mag DOUBLE, Seit DATETIME, "
+                     "Notiz MEMO, Hell BIT);\n"
+                     "CREATE TABLE Sternbild (ID LONG, Name TEXT(30));\n"
+                     "INSERT INTO Sternbild VALUES (1, 'Großer Bär'); INSERT INTO Sternbild VALUES (2, 'Schütze');\n"
+                     "INSERT INTO Stern (Name, Bild, Mag) VALUES ('Dubhe', 1, 1.8);\n"
+                     "INSERT INTO Stern (Name, Bild, Mag) VALUES ('Merak', 1, 2.4);\n"
+                     "INSERT INTO Stern (Name, Bild) VALUES ('Kaus Australis', 2);\n");
+  ASSERT_EQ(made.status, 0) << made.err;
+  Outcome tables = Sql({"--tables", file});
+  EXPECT_EQ(tables.status, 0) << tables.err;
+  EXPECT_EQ(tables.out,
+            "Table\tField\tType\tRequired\n"
+            "Stern\tID\tCOUNTER\tno\n"
+            "Stern\tName\tTEXT(40)\tyes\n"
+            "Stern\tBild\tLONG\tno\n"
+            "Stern\tMag\tDOUBLE\tno\n"
+            "Stern\tSeit\tDATETIME\tno\n"
+            "Stern\tNotiz\tMEMO\tno\n"
+            "Stern\tHell\tBIT\tno\n"
+            "Sternbild\tID\tLONG\tno\n"
+            "Sternbild\tName\tTEXT(30)\tno\n");
+  Outcome r = Sql({file, "SELECT COUNT(*) AS N, AVG(Mag) AS M FROM Stern",
+                   "SELECT b.Name, COUNT(s.ID) AS Sterne, MAX(s.Mag) AS Max FROM Sternbild b INNER JOIN Stern s "
+                   "ON s.Bild = b.ID GROUP BY b.Name ORDER BY b.Name"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "N\tM\n3\t2.1\n\nName\tSterne\tMax\nGroßer Bär\t2\t2.4\nSchütze\t1\t\\N\n");
+}
+
+// The password may come from the environment, so that no process list shows it; the command
+// line wins over it, and --password without a value says that it needs one.
+TEST_F(NuxSql, ThePasswordComesFromTheEnvironmentOrTheCommandLine) {
+  const std::string file = Words();
+  const std::string command = std::string(NUXSQL_PROGRAM);
+  auto run = [&](const std::string& environment, const std::string& args) {
+    const std::string err = dir_.path() + "/err.txt";
+    FILE* p = popen((environment + " " + command + " " + args + " </dev/null 2>" + Quoted(err)).c_str(), "r");
+    Outcome r;
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int raw = p ? pclose(p) : -1;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = nuxtest::ReadFile(err);
+    return r;
+  };
+  const std::string select = Quoted(file) + " 'SELECT ID FROM Words WHERE ID = 14'";
+  Outcome fromEnvironment = run("NUXSQL_PASSWORD=Geheim", select);
+  EXPECT_EQ(fromEnvironment.status, 0) << fromEnvironment.err;
+  EXPECT_EQ(fromEnvironment.out, "ID\n14\n");
+  Outcome commandLineWins = run("NUXSQL_PASSWORD=Falsch", "--password Geheim " + select);
+  EXPECT_EQ(commandLineWins.status, 0) << commandLineWins.err;
+  Outcome wrong = run("NUXSQL_PASSWORD=geheim", select);
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.err, "nuxsql: error 3031: Not a valid password.\n");
+  Outcome missing = run("", "--password");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("nuxsql: --password needs a value", 0), 0u) << missing.err;
+  Outcome help = run("", "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("NUXSQL_PASSWORD"), std::string::npos);
+  EXPECT_NE(help.out.find("a Null is printed as \\N"), std::string::npos) << help.out;
 }
 
 TEST_F(NuxSql, AStatementHoldingANulIsRefusedWholeAndAByteOrderMarkIsSkipped) {
@@ -119,13 +214,13 @@ TEST_F(NuxSql, AStatementHoldingANulIsRefusedWholeAndAByteOrderMarkIsSkipped) {
   } cases[] = {
       {"DELETE FROM Words\0 WHERE ID = 1\n"s, 1, "", "nuxsql: line 1: the statement holds a NUL character"},
       {"DELETE FROM Words WHERE ID = 1\0\n"s, 1, "", "nuxsql: line 1: the statement holds a NUL character"},
-      {"SELECT ID FROM Words WHERE ID = 3\nDELETE FROM Words \0WHERE ID = 2\nDELETE FROM Words\n"s, 1,
+      {"SELECT ID FROM Words WHERE ID = 3;\nDELETE FROM Words \0WHERE ID = 2;\nDELETE FROM Words\n"s, 1,
        "ID\n3\n", "nuxsql: line 2: "},
       {"\0\n"s, 1, "", "nuxsql: line 1: "},
       {"\xEF\xBB\xBFSELECT ID FROM Words WHERE ID = 4\n"s, 0, "ID\n4\n", ""},
       {"\xEF\xBB\xBF\nSELECT ID FROM Words WHERE ID = 5\r\n"s, 0, "ID\n5\n", ""},
       // Only the first line may start with the mark; elsewhere it is text the engine refuses.
-      {"SELECT ID FROM Words WHERE ID = 6\n\xEF\xBB\xBFSELECT ID FROM Words\n"s, 1, "ID\n6\n", "nuxsql: error 3129: "},
+      {"SELECT ID FROM Words WHERE ID = 6;\n\xEF\xBB\xBFSELECT ID FROM Words\n"s, 1, "ID\n6\n", "nuxsql: error 3129: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

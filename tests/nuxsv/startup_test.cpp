@@ -78,6 +78,18 @@ TEST_F(StartupTest, EachBrokenInstallationFailsTheLoadWithItsReason) {
       {"a damaged animated cursor",
        [](Installation& i) { i.root.Write("drive_c/Content/UI/Cursor/Cross.ani", "RIFF"); },
        "Error loading NUX engine cursor components!"},
+      {"an over-long title, which nothing uses",
+       [](Installation& i) {
+         i.root.Write("drive_c/Content/NUX.INI", "[Setup]\r\nApp=AstroDict\r\nTitle=" + std::string(300, 'T') +
+                                                    "\r\n[Paths]\r\nUI=UI\r\nMDB=Data\\Content.mdb\r\nHTML=HTML\r\n");
+       },
+       nullptr},
+      {"an over-long content database path",
+       [](Installation& i) {
+         i.root.Write("drive_c/Content/NUX.INI", "[Setup]\r\nApp=AstroDict\r\n[Paths]\r\nUI=UI\r\nMDB=Data\\" +
+                                                    std::string(300, 'd') + ".mdb\r\nHTML=HTML\r\n");
+       },
+       "Error initializing NUX engine! Zu lang (mehr als 255 Zeichen): [Paths] MDB"},
       {"OLE cannot start", [](Installation&) { nux::com::SetOleInitFailure(true); },
        "Fehler beim Initialisieren der OLE Bibliotheken"},
       // The first check that fails gives the reason.

@@ -85,12 +85,11 @@ class UpdateAppTest : public ::testing::Test {
     while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
-  void WriteIni(const std::string& askFlag, const std::string& url = "", const std::string& limits = "") {
+  void WriteIni(const std::string& askFlag, const std::string& url = "") {
     host.Write("Run/Starvane7updater.ini", "! update settings\n" +
                                                (url.empty() ? server.Base() + "/updates/list.txt" : url) +
                                                "\n%d Dateien laden?\n" + kCaption +
-                                               "\n%d.%d.%d.%d.%d.%d\nLade Aktualisierung...\n1\n" + askFlag + "\n" +
-                                               limits);
+                                               "\n%d.%d.%d.%d.%d.%d\nLade Aktualisierung...\n1\n" + askFlag + "\n");
   }
   // The downloaded programs look at the dialog and try to close it.
   void RecordPrograms() {
@@ -167,7 +166,8 @@ TEST_F(UpdateAppTest, CancelAbortsTheRunningDownloadAndEndsTheRun) {
   stalled.stallAfterBytes = 1000;
   server.Set("/updates/tool.exe", stalled);
   server.Set("/updates/list.txt", "7.0.1.25.2.705\ntool.exe\nsetup.exe\n}\n");
-  WriteIni("0", "", "20\n20\n");
+  WriteIni("0");
+  nuxtest::ScopedEnv stall("NUX_UPDATER_STALL_LIMIT", "20");
   RecordPrograms();
   const std::string temp = host.OnC("windows/temp/");
   enum class Way { EscapeKey, CloseBox, CancelCommand };

@@ -65,7 +65,9 @@ TEST(UpdateFileNames, StayInsideTheTemporaryFolder) {
     bool safe;
   } cases[] = {
       {"tool.exe", true},      {"sub/tool.exe", true},  {"a..b.exe", true},    {"sp ace.exe", true},
-      {"50%.exe", true},       {"%2e%2e/x.exe", true},  {"Ärger ß.exe", true},  {"con/x.exe", true},
+      {"50%.exe", true},       {"%2e%2e/x.exe", false}, {"Ärger ß.exe", true},  {"con/x.exe", true},
+      {"Setup%20v2.exe", true}, {"sub/%2E%2E", false},  {"a%5Cb.exe", false},   {"x%00.exe", false},
+      {"%43ON", false},        {"%252e%252e/x.exe", true},
       {"..\\x.exe", false},    {"sub\\x.exe", false},   {"../x.exe", false},   {"sub/../x.exe", false},
       {"..", false},           {"c:x.exe", false},      {"x\tname.exe", false}, {"dir/", false},
       {"", false},             {"sub/..", false},       {"tool.exe?v=2", false}, {"\"quoted\".exe", false},
@@ -74,6 +76,28 @@ TEST(UpdateFileNames, StayInsideTheTemporaryFolder) {
       {"LPT9.bin", false},     {"aux .txt", false},     {"com0.exe", true},    {"console.exe", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeUpdateFileName(c.name), c.safe) << c.name;
+}
+
+// A name is asked for as it would stand in a URL: escapes it has stay, what may not stand in a
+// URL's path is escaped.
+TEST(UpdateFileNames, AreAskedForWithTheirOwnEscapesKept) {
+  const struct {
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"Setup%20v2.exe", "Setup%20v2.exe"},
+      {"Setup v2.exe", "Setup%20v2.exe"},
+      {"50%25.exe", "50%25.exe"},
+      {"100%.exe", "100%25.exe"},
+      {"a%zz%4.exe", "a%25zz%254.exe"},
+      {"end%", "end%25"},
+      {"hash#1.exe", "hash%231.exe"},
+      {"\xC4rger \xDF.exe", "%C4rger%20%DF.exe"},
+      {"%c4rger.exe", "%c4rger.exe"},
+      {"sub/a+b(1)=x;y,z@2!$&'*:~.exe", "sub/a+b(1)=x;y,z@2!$&'*:~.exe"},
+      {"q\"<>^`{|}.exe", "q%22%3C%3E%5E%60%7B%7C%7D.exe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PercentEncodePath(c.name), c.path) << c.name;
 }
 
 TEST(UpdateProgress, PositionInTheBarsRange) {
@@ -187,14 +211,15 @@ class UpdateJobTest : public ::testing::Test {
     nux::SetSystemLibrary(u"libcurl.dll", "libcurl.so.4");
   }
 
-  // Writes "Starvane7updater.ini" with the given flags (lines 6 and 7) and list URL.
+  // Writes "Starvane7updater.ini" with the given flags (lines 6 and 7) and list URL, and `rest`
+  // after the seventh line.
   void WriteIni(const std::string& runFlag, const std::string& askFlag, const std::string& url = "",
                 const std::string& prompt = "%d Dateien laden?", const std::string& keyFormat = "%d.%d.%d.%d.%d.%d",
-                const std::string& limits = "") {
+                const std::string& rest = "") {
     host.Write("Run/Starvane7updater.ini", "! update settings\n" +
                                                (url.empty() ? server.Base() + "/updates/list.txt" : url) + "\n" +
                                                prompt + "\nStarvane Update\n" + keyFormat + "\nLade...\n" +
-                                               runFlag + "\n" + askFlag + "\n" + limits);
+                                               runFlag + "\n" + askFlag + "\n" + rest);
   }
   // Every file below the platform root but the temporary folder, with its contents.
   std::map<std::string, std::string> FilesOutsideTemp() const {
@@ -470,10 +495,11 @@ TEST_F(UpdateJobTest, HostileListLinesFetchAndRunOnlyWhatTheListNamesWhole) {
   ServeList("7.0.1.25.2.705\n"
             "../evil.exe\n..\\evil.exe\nC:\\Windows\\evil.exe\nc:evil.exe\nsub/../../evil.exe\n"
             "CON\nnul.exe\nsub/LPT1.exe\n\"quoted\".exe\ntool.exe?x=1\ntab\there.exe\ntrailing.\n"
-            "  sp ace.exe  \n50%25.exe\n%2e%2e/%2e%2e/evil.exe\nhash#1.exe\n\xC4rger.exe\n}\n");
+            "  sp ace.exe  \nSetup%20v2.exe\n100%.exe\n%2e%2e/%2e%2e/evil.exe\nhash#1.exe\n\xC4rger.exe\n}\n");
   server.Set("/updates/sp%20ace.exe", "MZ blank");
-  server.Set("/updates/50%2525.exe", "MZ percent");
-  server.Set("/updates/50%25.exe", "MZ decoded by mistake");
+  server.Set("/updates/Setup%20v2.exe", "MZ escaped");
+  server.Set("/updates/Setup%2520v2.exe", "MZ encoded twice");
+  server.Set("/updates/100%25.exe", "MZ percent");
   server.Set("/updates/hash%231.exe", "MZ hash");
   server.Set("/updates/%C4rger.exe", "MZ umlaut");
   server.Set("/evil.exe", "MZ evil");
@@ -481,13 +507,15 @@ TEST_F(UpdateJobTest, HostileListLinesFetchAndRunOnlyWhatTheListNamesWhole) {
   UpdateJob job(kHostExe);
   DebugCapture debug;
   EXPECT_TRUE(job.Run(FakeDialog()));
-  EXPECT_EQ(recorder.ran, (std::vector<std::string>{TempPath("sp ace.exe"), TempPath("50%25.exe"),
-                                                    TempPath("hash#1.exe"), TempPath("\xC4rger.exe")}));
-  EXPECT_EQ(updatertest::ReadSavedFile(TempPath("50%25.exe")), "MZ percent");
+  EXPECT_EQ(recorder.ran, (std::vector<std::string>{TempPath("sp ace.exe"), TempPath("Setup%20v2.exe"),
+                                                    TempPath("100%.exe"), TempPath("hash#1.exe"),
+                                                    TempPath("\xC4rger.exe")}));
+  EXPECT_EQ(updatertest::ReadSavedFile(TempPath("Setup%20v2.exe")), "MZ escaped");
+  EXPECT_EQ(updatertest::ReadSavedFile(TempPath("100%.exe")), "MZ percent");
   EXPECT_EQ(server.Requests(),
-            (std::vector<std::string>{"/updates/list.txt", "/updates/sp%20ace.exe", "/updates/50%2525.exe",
-                                      "/updates/%252e%252e/%252e%252e/evil.exe", "/updates/hash%231.exe",
-                                      "/updates/%C4rger.exe"}));
+            (std::vector<std::string>{"/updates/list.txt", "/updates/sp%20ace.exe", "/updates/Setup%20v2.exe",
+                                      "/updates/100%25.exe", "/updates/hash%231.exe", "/updates/%C4rger.exe"}));
+  EXPECT_TRUE(debug.Contains("Update file name '%2e%2e/%2e%2e/evil.exe' is not safe and is skipped\n")) << debug.Text();
   EXPECT_EQ(FilesOutsideTemp(), before);
   for (const auto& entry : std::filesystem::directory_iterator(host.OnC("windows/temp")))
     EXPECT_NE(entry.path().extension(), ".part") << entry.path();
@@ -547,26 +575,31 @@ TEST_F(UpdateJobTest, ListsAndSettingsWithAByteOrderMarkOrCarriageReturnsOnly) {
   EXPECT_EQ(recorder.ran, (std::vector<std::string>{TempPath("tool.exe"), TempPath("setup.exe")}));
 }
 
-TEST_F(UpdateJobTest, TransferLimitsComeFromTheSettingsAndATrickleIsLeft) {
-  WriteIni("1", "0");
-  {
-    UpdateJob defaults(kHostExe);
-    EXPECT_EQ(defaults.timeLimit, 30 * 60);
-    EXPECT_EQ(defaults.stallLimit, 60);
+TEST_F(UpdateJobTest, TransferLimitsComeFromTheEnvironmentNeverFromTheSettings) {
+  // Lines after the seventh are not the program's: numbers there change nothing. A file's
+  // transfer has no limit in all (only the stall limit), so a large update on a slow line ends.
+  for (const char* rest : {"", "x\n-5\n", "1\n30\n"}) {
+    WriteIni("1", "0", "", "%d Dateien laden?", "%d.%d.%d.%d.%d.%d", rest);
+    UpdateJob job(kHostExe);
+    EXPECT_EQ(job.timeLimit, 0) << rest;
+    EXPECT_EQ(job.stallLimit, 60) << rest;
   }
-  WriteIni("1", "0", "", "%d Dateien laden?", "%d.%d.%d.%d.%d.%d", "x\n-5\n");
   {
-    UpdateJob invalid(kHostExe);
-    EXPECT_EQ(invalid.timeLimit, 30 * 60);
-    EXPECT_EQ(invalid.stallLimit, 60);
+    nuxtest::ScopedEnv time("NUX_UPDATER_TIME_LIMIT", "nonsense");
+    nuxtest::ScopedEnv stall("NUX_UPDATER_STALL_LIMIT", "-3");
+    UpdateJob job(kHostExe);
+    EXPECT_EQ(job.timeLimit, 0);
+    EXPECT_EQ(job.stallLimit, 60);
   }
-  // 4 bytes every 100 ms: never slow enough for the stall limit, ended by the time limit.
+  // 4 bytes every 100 ms: never slow enough for the stall limit, ended by a time limit a test
+  // sets.
   Route trickle;
   trickle.body = "MZ" + std::string(4000, 't');
   trickle.trickleMs = 100;
   server.Set("/updates/trickle.exe", trickle);
   ServeList("7.0.1.25.2.705\ntrickle.exe\ntool.exe\n}\n");
-  WriteIni("1", "0", "", "%d Dateien laden?", "%d.%d.%d.%d.%d.%d", "1\n30\n");
+  nuxtest::ScopedEnv time("NUX_UPDATER_TIME_LIMIT", "1");
+  nuxtest::ScopedEnv stall("NUX_UPDATER_STALL_LIMIT", "30");
   UpdateJob job(kHostExe);
   EXPECT_EQ(job.timeLimit, 1);
   EXPECT_EQ(job.stallLimit, 30);
@@ -575,6 +608,47 @@ TEST_F(UpdateJobTest, TransferLimitsComeFromTheSettingsAndATrickleIsLeft) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
   EXPECT_EQ(recorder.ran, (std::vector<std::string>{TempPath("tool.exe")}));
   EXPECT_FALSE(std::filesystem::exists(host.OnC("windows/temp/trickle.exe.part")));
+}
+
+// A reply of 3xx that is not followed is no file, whatever its body: nothing is saved, nothing
+// run, for the list and for each update file.
+TEST_F(UpdateJobTest, RepliesOfThreeHundredThatAreNotFollowedAreNoFile) {
+  WriteIni("1", "0");
+  const struct {
+    int status;
+    const char* location;
+  } replies[] = {
+      {300, ""}, {301, ""}, {302, ""}, {304, ""}, {305, "/updates/tool.exe"}, {306, ""}, {307, ""}, {399, ""},
+  };
+  std::string list = "7.0.1.25.2.705\n";
+  for (const auto& r : replies) {
+    const std::string name = "r" + std::to_string(r.status) + ".exe";
+    server.Set("/updates/" + name, Route{r.status, "MZ the reply's own body", r.location, -1});
+    list += name + "\n";
+  }
+  ServeList(list + "tool.exe\n}\n");
+  DebugCapture debug;
+  UpdateJob job(kHostExe);
+  EXPECT_TRUE(job.Run(FakeDialog()));
+  EXPECT_EQ(recorder.ran, (std::vector<std::string>{TempPath("tool.exe")}));
+  for (const auto& r : replies) {
+    const std::string name = "r" + std::to_string(r.status) + ".exe";
+    EXPECT_FALSE(std::filesystem::exists(host.OnC("windows/temp/" + name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(host.OnC("windows/temp/" + name + ".part"))) << name;
+    if (r.status != 304) {  // a 304 carries no body; it is refused all the same
+      EXPECT_TRUE(debug.Contains("reply " + std::to_string(r.status) + " is not the file\n")) << debug.Text();
+    }
+  }
+  // The list itself answered so: no file is fetched at all.
+  for (int status : {300, 304}) {
+    std::filesystem::remove(host.OnC("windows/temp/list.txt"));
+    server.Set("/updates/list.txt", Route{status, "7.0.1.25.2.705\ntool.exe\n}\n", "", -1});
+    Recorder local(&server);
+    UpdateJob again(kHostExe);
+    EXPECT_FALSE(again.Run(FakeDialog())) << status;
+    EXPECT_TRUE(local.ran.empty()) << status;
+    EXPECT_FALSE(std::filesystem::exists(host.OnC("windows/temp/list.txt"))) << status;
+  }
 }
 
 TEST_F(UpdateJobTest, RedirectsAreFollowedOnlyToTheListsOwnHostAndPort) {
@@ -617,7 +691,7 @@ TEST_F(UpdateJobTest, RedirectsAreFollowedOnlyToTheListsOwnHostAndPort) {
 
 TEST_F(UpdateJobTest, SlowListIsLeftAtTheStallOrTheListLimitEachWithItsOwnText) {
   // 4 bytes every 100 ms never stall, but a list of 4 KB would take ten seconds; a list that
-  // stops after its first bytes stalls. The time limit for the programs stays at 30 minutes.
+  // stops after its first bytes stalls. The programs' transfers keep having no limit in all.
   Route trickle;
   trickle.body = "7.0.1.25.2.705\ntool.exe\n}\n" + std::string(4000, '!');
   trickle.trickleMs = 100;
@@ -639,12 +713,13 @@ TEST_F(UpdateJobTest, SlowListIsLeftAtTheStallOrTheListLimitEachWithItsOwnText) 
   };
   for (const auto& c : cases) {
     server.Set("/updates/list.txt", c.route);
-    WriteIni("1", "0", "", "%d Dateien laden?", "%d.%d.%d.%d.%d.%d", "default\n" + std::to_string(c.stallLimit) + "\n");
+    WriteIni("1", "0");
+    nuxtest::ScopedEnv stall("NUX_UPDATER_STALL_LIMIT", std::to_string(c.stallLimit).c_str());
     Recorder local(&server);
     DebugCapture debug;
     const size_t requestsBefore = server.Requests().size();
     UpdateJob job(kHostExe);
-    EXPECT_EQ(job.timeLimit, 30 * 60);
+    EXPECT_EQ(job.timeLimit, 0);
     EXPECT_EQ(job.listLimit, 60);
     job.listLimit = c.listLimit;
     const auto started = std::chrono::steady_clock::now();

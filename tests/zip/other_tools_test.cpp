@@ -3,6 +3,7 @@
 // read through the nuxzip command and through a resource file, with its expected result.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -176,9 +177,78 @@ TEST(ArchivesFromOtherTools, TheCommandListsAndExtractsSafely) {
   EXPECT_EQ(nuxtest::ReadFile(folder + "/two/dir/in.txt"), "in");
   EXPECT_EQ(Shell(Nuxzip() + " -t " + Quote(folder + "/a.nux") + " none.txt", &output), 1);
   EXPECT_NE(output.find("no such entry"), std::string::npos);
-  // A missing archive: the file error's code and text.
-  EXPECT_EQ(Shell(Nuxzip() + " -l " + Quote(folder + "/missing.nux"), &output), 1);
-  EXPECT_NE(output.find("file error"), std::string::npos) << output;
+  // A missing archive, or one in a missing folder, or a folder: said so with the path as given.
+  for (const std::string& missing : {folder + "/missing.nux", folder + "/Nirgends/a.nux"}) {
+    EXPECT_EQ(Shell(Nuxzip() + " -l " + Quote(missing), &output), 1);
+    EXPECT_EQ(output, "nuxzip: " + missing + ": does not exist\n");
+  }
+  EXPECT_EQ(Shell(Nuxzip() + " -l " + Quote(folder), &output), 1);
+  EXPECT_EQ(output, "nuxzip: " + folder + ": is a folder, not an archive\n");
+}
+
+// The modes of extracted files are the ones unzip gives, whatever the umask: the permissions an
+// archive made on Unix records (never set-id or sticky), else read-write (read-only with the
+// attribute) less the umask.
+TEST(ArchivesFromOtherTools, ExtractedFilesGetTheModesUnzipGives) {
+  const std::string folder = nux::PlatformRoot() + "/drive_c/Modes";
+  ASSERT_EQ(Shell("mkdir -p " + Quote(folder + "/src") + " && cd " + Quote(folder) +
+                  " && printf a > src/plain.txt && chmod 600 src/plain.txt"
+                  " && printf b > src/run.sh && chmod 755 src/run.sh"
+                  " && printf c > src/shared.txt && chmod 664 src/shared.txt"
+                  " && (cd src && zip -q ../unix.nux plain.txt run.sh shared.txt) && " +
+                  Python("  i = zipfile.ZipInfo('dos.txt'); i.create_system = 0; i.external_attr = 0x20\n"
+                         "  z.writestr(i, 'd')\n"
+                         "  i = zipfile.ZipInfo('ro.txt'); i.create_system = 0; i.external_attr = 0x21\n"
+                         "  z.writestr(i, 'r')\n"
+                         "  z.write('src/run.sh', 'py.sh')\n"
+                         "  i = zipfile.ZipInfo('suid.sh'); i.external_attr = 0o106755 << 16\n"
+                         "  z.writestr(i, 's')\n")),
+            0);
+  for (const char* umask : {"022", "077", "002"}) {
+    SCOPED_TRACE(umask);
+    std::string output;
+    for (const char* tool : {"unzip", "nuxzip"}) {
+      const std::string out = folder + "/" + tool + umask;
+      const std::string run = std::string(tool) == "unzip" ? "unzip -q -o " : Nuxzip() + " -x ";
+      for (const char* archive : {"/unix.nux", "/a.nux"}) {
+        ASSERT_EQ(Shell("umask " + std::string(umask) + " && " + run + Quote(folder + archive) + " -d " + Quote(out),
+                        &output),
+                  0)
+            << output;
+      }
+    }
+    for (const char* name : {"plain.txt", "run.sh", "shared.txt", "dos.txt", "ro.txt", "py.sh", "suid.sh"}) {
+      SCOPED_TRACE(name);
+      struct stat byUnzip {}, byNuxzip {};
+      ASSERT_EQ(::stat((folder + "/unzip" + umask + "/" + name).c_str(), &byUnzip), 0);
+      ASSERT_EQ(::stat((folder + "/nuxzip" + umask + "/" + name).c_str(), &byNuxzip), 0);
+      EXPECT_EQ(byNuxzip.st_mode & 07777, byUnzip.st_mode & 07777);
+    }
+  }
+}
+
+// An encrypted archive tested or extracted without a password says that one is needed, entry
+// by entry, and writes nothing.
+TEST(ArchivesFromOtherTools, EncryptedEntriesWithoutAPasswordAskForIt) {
+  const std::string folder = nux::PlatformRoot() + "/drive_c/Locked";
+  ASSERT_EQ(Shell("mkdir -p " + Quote(folder) + " && cd " + Quote(folder) +
+                  " && printf 'Beteigeuze' > stern.txt && printf 'Übergröße' > mass.txt"
+                  " && zip -q -P Geheim a.nux stern.txt mass.txt"),
+            0);
+  for (const char* mode : {" -t ", " -x "}) {
+    SCOPED_TRACE(mode);
+    std::string output;
+    EXPECT_EQ(Shell(Nuxzip() + mode + Quote(folder + "/a.nux") + " -d " + Quote(folder + "/out"), &output), 1);
+    EXPECT_NE(output.find("nuxzip: stern.txt: the entry is encrypted: a password is needed (-P PASSWORD)"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("nuxzip: mass.txt: the entry is encrypted"), std::string::npos) << output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out/stern.txt"));
+  std::string output;
+  EXPECT_EQ(Shell(Nuxzip() + " -P Geheim -x " + Quote(folder + "/a.nux") + " -d " + Quote(folder + "/out"), &output), 0)
+      << output;
+  EXPECT_EQ(nuxtest::ReadFile(folder + "/out/mass.txt"), "Übergröße");
 }
 
 }  // namespace

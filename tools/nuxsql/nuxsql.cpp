@@ -1,18 +1,26 @@
-// nuxsql [--password PW] [--create] FILE [STATEMENT...]
+// nuxsql [--password PW] [--create] [--tables] FILE [STATEMENT...]
 //
 // Runs statements of the database engine's dialect on a database through the database layer,
-// as the library runs its own: the statements given after the file, else one a line from
-// standard input. A SELECT prints its records as tab-separated text under a header line of the
-// field names (a Null is an empty field; tabs and line ends inside a value are written as \t,
-// \r and \n); the results of several SELECTs are parted by an empty line. --create makes a new
-// database (with the password, when one is given) before the statements run. A failure prints
-// the engine's error number and text and ends the program with status 1; nothing after it runs.
-// A line of standard input is one statement: a line holding a NUL character or longer than
-// kMaxLine is refused whole (status 1), and a byte-order mark before the first line is skipped.
+// as the library runs its own: the statements given after the file, else those of standard
+// input. A statement ends at a ';' outside quotes and brackets, or at the end of its text: it
+// may run over several lines, and one line or argument may hold several. A SELECT prints its
+// records as tab-separated text under a header line of the field names (a Null is \N, so that
+// it differs from the empty text; a backslash in a value is \\, and tabs and line ends are
+// \t, \r and \n); the results of several SELECTs are parted by an empty line. --tables lists
+// every table's fields with their types, through the tables' definitions. --create makes a
+// new database (with the password, when one is given) before the statements run. The password
+// may come from the environment variable NUXSQL_PASSWORD instead of the command line (where
+// other users' process lists would show it). A failure prints the engine's error number and
+// text (and, for standard input, the line its statement starts on) and ends the program with
+// status 1; nothing after it runs. A statement holding a NUL
+// character or longer than kMaxStatement is refused whole (status 1), and a byte-order mark at
+// the start of standard input is skipped.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,38 +33,87 @@
 namespace {
 
 const char kUsage[] =
-    "usage: nuxsql [--password PW] [--create] FILE [STATEMENT...]\n"
+    "usage: nuxsql [--password PW] [--create] [--tables] FILE [STATEMENT...]\n"
     "Runs statements of the database engine's SQL dialect on FILE: the STATEMENTs given,\n"
-    "else one a line from standard input. A SELECT prints its records tab-separated, under\n"
-    "a header line of its field names. --create makes a new database with the password.\n"
-    "Example: nuxsql --password 7C0E91AF3B58 \\\n"
-    "  /usr/share/nux/sample-root/drive_c/Programme/Starvane7/Content/Data/Content.mdb \\\n"
-    "  \"SELECT proper_name FROM SV_MODULE WHERE ID_QBZ_SV = 'dict1'\"\n";
+    "else those read from standard input. A statement ends at a ';' or at the end of the\n"
+    "input, and may run over several lines.\n"
+    "A SELECT prints its records tab-separated, under a header line of its field names.\n"
+    "In the fields a Null is printed as \\N, the empty text as nothing; a backslash is \\\\,\n"
+    "a tab \\t, a line feed \\n and a carriage return \\r.\n"
+    "  --password PW  the database's password; NUXSQL_PASSWORD in the environment gives it\n"
+    "                 without showing it on the command line\n"
+    "  --create       makes a new database FILE (with the password) first\n"
+    "  --tables       lists every table's fields and their types\n"
+    "Example: NUXSQL_PASSWORD=secret nuxsql --tables Content.mdb\n"
+    "         nuxsql Content.mdb \"SELECT ID_TPL, COUNT(*) FROM SV_MODULE GROUP BY ID_TPL\"\n";
 
 struct Failure {
   long code;
   std::string text;
 };
 
-// The longest statement read from standard input (a line with a long memo value fits).
-constexpr size_t kMaxLine = 16u << 20;
+// The longest statement read (a statement with a long memo value fits).
+constexpr size_t kMaxStatement = 16u << 20;
 
-// Reads one line (without its line feed) of at most kMaxLine bytes; false at the end of input.
-// A longer line is read to its end and reported by `tooLong`.
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
-  line.clear();
-  tooLong = false;
-  std::streambuf* buf = in.rdbuf();
-  bool any = false;
-  for (;;) {
-    const int c = buf->sbumpc();
-    if (c == std::char_traits<char>::eof()) return any;
-    any = true;
-    if (c == '\n') return true;
-    if (line.size() < kMaxLine) line.push_back(char(c));
-    else tooLong = true;
+// Splits text into statements: each ends at a ';' outside quotes ('...', "...") and
+// brackets ([...]), or at the end of the text. Fed piece by piece (a line of standard input at
+// a time), it keeps an unfinished statement for the next piece.
+class Statements {
+ public:
+  // Adds text that follows the text added before. Finished statements are handed to `run`
+  // with the number of the line they start on.
+  template <typename Run>
+  void Add(std::string_view text, Run&& run) {
+    for (char c : text) {
+      if (current_.empty() && !tooLong_ && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+        if (c == '\n') ++line_;
+        continue;  // blanks before a statement
+      }
+      if (current_.empty() && !tooLong_) start_ = line_;
+      if (c == '\n') ++line_;
+      if (quote_) {
+        if (c == quote_) quote_ = 0;  // a doubled quote closes and opens again
+      } else if (c == '\'' || c == '"') {
+        quote_ = c;
+      } else if (c == '[') {
+        quote_ = ']';
+      } else if (c == ';') {
+        Finish(run);
+        continue;
+      }
+      if (current_.size() >= kMaxStatement) {
+        tooLong_ = true;
+        continue;
+      }
+      current_.push_back(c);
+    }
   }
-}
+  // The end of the text: its last statement, when it has one.
+  template <typename Run>
+  void End(Run&& run) {
+    Finish(run);
+  }
+
+ private:
+  template <typename Run>
+  void Finish(Run&& run) {
+    if (tooLong_) {
+      throw Failure{0, "line " + std::to_string(start_) + ": the statement is longer than " +
+                           std::to_string(kMaxStatement) + " bytes; it was not run"};
+    }
+    std::string statement = std::move(current_);
+    current_.clear();
+    quote_ = 0;
+    tooLong_ = false;
+    if (statement.find_first_not_of(" \t\r\n") != std::string::npos) run(statement, start_);
+  }
+
+  std::string current_;
+  char quote_ = 0;
+  size_t line_ = 1;
+  size_t start_ = 1;
+  bool tooLong_ = false;
+};
 
 // Runs a call of the database layer; its exception becomes a Failure.
 template <typename F>
@@ -89,10 +146,10 @@ std::u16string DatabasePath(const std::string& file) {
   return nux::fs::ToWindowsPath(absolute);
 }
 
-// A field's value as text: empty for Null, control characters that would break the lines and
-// columns written as escapes.
+// A field's value as text: \N for Null; a backslash and the control characters that would
+// break the lines and columns written as escapes.
 std::string FieldText(const COleVariant& value) {
-  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return "";
+  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return "\\N";
   std::u16string text;
   if (value.vt == VT_BSTR) {
     text.assign(value.bstrVal, SysStringLen(value.bstrVal));
@@ -105,7 +162,8 @@ std::string FieldText(const COleVariant& value) {
   }
   std::string out;
   for (char c : nux::ToUtf8(text)) {
-    if (c == '\t') out += "\\t";
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
     else out += c;
@@ -149,20 +207,69 @@ void RunSelect(CDaoDatabase& db, const std::u16string& sql, std::string& out) {
   });
 }
 
+// The name of a field type as the engine's data definition writes it; a text with its size.
+std::string TypeName(const CDaoFieldInfo& info) {
+  switch (info.m_nType) {
+    case dbBoolean: return "BIT";
+    case dbByte: return "BYTE";
+    case dbInteger: return "SHORT";
+    case dbLong: return (info.m_lAttributes & dbAutoIncrField) ? "COUNTER" : "LONG";
+    case dbCurrency: return "CURRENCY";
+    case dbSingle: return "SINGLE";
+    case dbDouble: return "DOUBLE";
+    case dbDate: return "DATETIME";
+    case dbBinary: return "BINARY";
+    case dbText: return "TEXT(" + std::to_string(info.m_lSize) + ")";
+    case dbLongBinary: return "LONGBINARY";
+    case dbMemo: return "MEMO";
+    case dbGUID: return "GUID";
+    default: return "type " + std::to_string(info.m_nType);
+  }
+}
+
+// Every table's fields, read through the tables' definitions: a line a field.
+void ListTables(CDaoDatabase& db, std::string& out) {
+  Dao([&] {
+    out += "Table\tField\tType\tRequired\n";
+    const short tables = db.GetTableDefCount();
+    for (short t = 0; t < tables; ++t) {
+      const CStringW name = db.GetTableDefName(t);
+      CDaoTableDef def(&db);
+      def.Open(name.GetString());
+      const short fields = def.GetFieldCount();
+      for (short k = 0; k < fields; ++k) {
+        CDaoFieldInfo info;
+        def.GetFieldInfo(k, info, AFX_DAO_ALL_INFO);
+        out += nux::ToUtf8(name.GetString()) + "\t" + nux::ToUtf8(info.m_strName.GetString()) + "\t" + TypeName(info) +
+               "\t" + (info.m_bRequired ? "yes" : "no") + "\n";
+      }
+      def.Close();
+    }
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string password, file;
-  bool create = false;
+  bool create = false, tables = false, passwordGiven = false;
   std::vector<std::string> statements;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (file.empty() && arg == "--password" && i + 1 < argc) {
+    if (file.empty() && arg == "--password") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "nuxsql: --password needs a value (or give it in NUXSQL_PASSWORD)\n%s", kUsage);
+        return 2;
+      }
       password = argv[++i];
+      passwordGiven = true;
     } else if (file.empty() && arg.rfind("--password=", 0) == 0) {
       password = arg.substr(11);
+      passwordGiven = true;
     } else if (file.empty() && arg == "--create") {
       create = true;
+    } else if (file.empty() && arg == "--tables") {
+      tables = true;
     } else if (file.empty() && (arg == "--help" || arg == "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -182,7 +289,13 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const bool fromInput = statements.empty();
+  // The command line wins over the environment.
+  if (!passwordGiven) {
+    const char* fromEnvironment = std::getenv("NUXSQL_PASSWORD");
+    if (fromEnvironment) password = fromEnvironment;
+  }
+  // With --tables alone, nothing is read from standard input.
+  const bool fromInput = statements.empty() && !tables;
 
   AfxDaoInit();
   int status = 0;
@@ -197,43 +310,57 @@ int main(int argc, char** argv) {
         Dao([&] { db.Open(path.c_str(), FALSE, FALSE, connect.c_str()); });
       }
       bool firstResult = true;
-      auto run = [&](const std::string& line) {
-        std::u16string sql = nux::FromUtf8(line);
-        if (sql.find_first_not_of(u" \t\r\n;") == std::u16string::npos) return;  // nothing to run
-        if (IsSelect(sql)) {
-          std::string out;
-          RunSelect(db, sql, out);
-          if (!firstResult) std::fputs("\n", stdout);
-          firstResult = false;
-          std::fputs(out.c_str(), stdout);
-          std::fflush(stdout);
-        } else {
-          Dao([&] { db.Execute(sql.c_str()); });
-        }
+      auto print = [&](const std::string& out) {
+        if (!firstResult) std::fputs("\n", stdout);
+        firstResult = false;
+        std::fputs(out.c_str(), stdout);
+        std::fflush(stdout);
       };
+      if (tables) {
+        std::string out;
+        ListTables(db, out);
+        print(out);
+      }
       // A statement must reach the database whole: text after a NUL character would be cut
       // off on the way (a condition lost turns a DELETE of one record into one of all).
-      auto whole = [](const std::string& statement, size_t lineNumber) {
-        if (statement.find('\0') == std::string::npos) return;
-        const std::string where = lineNumber ? "line " + std::to_string(lineNumber) + ": " : std::string();
-        throw Failure{0, where + "the statement holds a NUL character; it was not run"};
+      auto run = [&](const std::string& statement, size_t lineNumber) {
+        if (statement.find('\0') != std::string::npos) {
+          const std::string where = lineNumber ? "line " + std::to_string(lineNumber) + ": " : std::string();
+          throw Failure{0, where + "the statement holds a NUL character; it was not run"};
+        }
+        std::u16string sql = nux::FromUtf8(statement);
+        try {
+          if (IsSelect(sql)) {
+            std::string out;
+            RunSelect(db, sql, out);
+            print(out);
+          } else {
+            Dao([&] { db.Execute(sql.c_str()); });
+          }
+        } catch (Failure& f) {
+          // Of several statements read from the input, the failed one is named by its line.
+          if (lineNumber) f.text += " (the statement from line " + std::to_string(lineNumber) + ")";
+          throw;
+        }
       };
       if (fromInput) {
-        std::string line;
-        bool tooLong = false;
-        for (size_t number = 1; ReadLine(std::cin, line, tooLong); ++number) {
-          if (tooLong) {
-            throw Failure{0, "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxLine) +
-                                 " bytes; it was not run"};
-          }
-          if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a byte-order mark
-          whole(line, number);
-          run(line);
+        Statements reader;
+        std::vector<char> buffer(64 * 1024);
+        bool first = true;
+        size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), stdin)) > 0) {
+          std::string_view chunk(buffer.data(), n);
+          if (first && chunk.substr(0, 3) == "\xEF\xBB\xBF") chunk.remove_prefix(3);  // a byte-order mark
+          first = false;
+          reader.Add(chunk, run);
         }
+        reader.End(run);
       } else {
-        for (const std::string& s : statements) {
-          whole(s, 0);
-          run(s);
+        for (const std::string& text : statements) {
+          Statements reader;
+          auto runArgument = [&](const std::string& statement, size_t) { run(statement, 0); };
+          reader.Add(text, runArgument);
+          reader.End(runArgument);
         }
       }
     } catch (const Failure& f) {

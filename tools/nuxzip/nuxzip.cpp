@@ -7,7 +7,9 @@
 //                                              extract every entry (or the named ones) into DIR
 //
 // FILE and DIR are Linux paths, or Windows paths of the platform (C:\..., Z:\...). A failure prints the reader's error code and text and
-// the command ends with status 1; an entry that fails does not stop the others.
+// the command ends with status 1; an entry that fails does not stop the others. Extracted files
+// get the modes unzip gives them: the permissions an archive made on Unix records, else
+// read-write (read-only with the read-only attribute) for everyone, less the umask.
 #include <zlib.h>
 
 #include <sys/stat.h>
@@ -115,6 +117,20 @@ bool MakeFolders(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
+// The umask of the process, read once at the start.
+mode_t g_umask = 022;
+
+// The mode of an extracted file, as unzip sets it: the permission bits an archive made on a
+// Unix system records (set-id and sticky bits dropped, the umask not applied), else 0666 less
+// the umask (0444 when the entry has the read-only attribute).
+mode_t ExtractedMode(const CZipFileHeader& header) {
+  const int unixHost = 3, macHost = 19;
+  const int host = header.GetSystemCompatibility();
+  const mode_t recorded = mode_t(header.m_uExternalAttr >> 16) & 0777;
+  if ((host == unixHost || host == macHost) && recorded != 0) return recorded;
+  return ((header.m_uExternalAttr & 1) ? 0444 : 0666) & ~g_umask;
+}
+
 struct Options {
   char mode = 0;
   std::string password;
@@ -156,6 +172,19 @@ std::string ReadEntry(CZipArchive& zip, WORD index, const CZipFileHeader& header
 }
 
 int Run(const Options& options) {
+  // A Linux path that names nothing, or a folder, is said so with the path as given.
+  if (!IsWindowsPath(options.file)) {
+    struct stat info;
+    if (::stat(options.file.c_str(), &info) != 0) {
+      std::fprintf(stderr, "nuxzip: %s: %s\n", options.file.c_str(),
+                   errno == ENOENT || errno == ENOTDIR ? "does not exist" : std::strerror(errno));
+      return 1;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      std::fprintf(stderr, "nuxzip: %s: is a folder, not an archive\n", options.file.c_str());
+      return 1;
+    }
+  }
   const std::u16string archivePath = PlatformPath(options.file);
   CZipArchive zip;
   try {
@@ -223,7 +252,9 @@ int Run(const Options& options) {
     zip.GetFileInfo(header, index);
     const std::string shown = Utf8(header.GetFileName());
     std::string error;
-    if (options.mode == 't') {
+    if (header.IsEncrypted() && !options.hasPassword) {
+      error = "the entry is encrypted: a password is needed (-P PASSWORD)";
+    } else if (options.mode == 't') {
       error = ReadEntry(zip, index, header, nullptr);
     } else {
       const CString& name = header.GetFileName();
@@ -244,10 +275,16 @@ int Run(const Options& options) {
           // a file that is already there.
           std::string temporary = target.substr(0, slash + 1) + ".nuxzip-XXXXXX";
           const int fd = ::mkstemp(temporary.data());
-          FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+          if (fd >= 0 && ::fchmod(fd, ExtractedMode(header)) != 0) {
+            error = std::string("cannot set the file's mode: ") + std::strerror(errno);
+          }
+          FILE* out = fd >= 0 && error.empty() ? ::fdopen(fd, "wb") : nullptr;
           if (!out) {
-            error = std::string("cannot write: ") + std::strerror(errno);
-            if (fd >= 0) ::close(fd);
+            if (error.empty()) error = std::string("cannot write: ") + std::strerror(errno);
+            if (fd >= 0) {
+              ::close(fd);
+              ::unlink(temporary.c_str());
+            }
           } else {
             error = ReadEntry(zip, index, header, out);
             if (std::fclose(out) != 0 && error.empty()) error = std::string("cannot write: ") + std::strerror(errno);
@@ -273,6 +310,8 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_umask = ::umask(0);
+  ::umask(g_umask);
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
