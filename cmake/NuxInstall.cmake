@@ -3,10 +3,10 @@
 #   bin/                     nuxsql, nuxzip, htmlroundtrip, StarvaneUpdater, Sv7UpdateApp, and
 #                            svhost as a link to the program in the private folder
 #   lib/<arch>/nux/          the private folder (NUX_PRIVATE_DIR): libnuxplatform.so with the
-#                            platform's own programs beside it (regsvr32, where CreateProcess looks
-#                            for them), libQuillon.so, the sample content's image control
-#                            libZrImageCtrl.so.2.0.7.6, and the host program svhost with
-#                            libNUXSV.so beside it, where LoadLibraryW("NUXSV.dll") finds the
+#                            platform's own programs beside it (regsvr32 and nuxjetimport, where
+#                            CreateProcess looks for them), libQuillon.so, the sample content's
+#                            image control libZrImageCtrl.so.2.0.7.6, and the host program svhost
+#                            with libNUXSV.so beside it, where LoadLibraryW("NUXSV.dll") finds the
 #                            library for a host
 #   libexec/nux/view         starts `svhost view` on the sample content (or on $NUX_PLATFORM_ROOT)
 #   share/nux/sample-root/   the sample content laid out as a platform root, copied per user; its
@@ -23,7 +23,7 @@ include(GNUInstallDirs)
 file(RELATIVE_PATH _bin_to_private /${CMAKE_INSTALL_BINDIR} /${NUX_PRIVATE_DIR})
 
 set(_programs nuxsql nuxzip htmlroundtrip StarvaneUpdater Sv7UpdateApp)
-set(_private svhost regsvr32 nuxplatform NUXSV Quillon ZrImageCtrl)
+set(_private svhost regsvr32 nuxjetimport nuxplatform NUXSV Quillon ZrImageCtrl)
 foreach(_t ${_programs} ${_private})
   if(NOT TARGET ${_t})
     message(FATAL_ERROR "install: target ${_t} is missing")
@@ -131,7 +131,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # package's own files.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/platform
   ${CMAKE_BINARY_DIR}/installer ${CMAKE_BINARY_DIR}/tools/svhost)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-liberation2, libmdb3")
 # Links and mail addresses open through xdg-open; printing goes through CUPS's lp.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, cups-client")
 # Installed binaries carry no symbols (the build folder keeps them).

@@ -204,6 +204,8 @@ class CNUXBrowser : public CWnd {
   // FALSE with the reason otherwise, and whether the file is no store of ours at all or is
   // held by another program for now.
   BOOL OpenBookmarkStore(LPCWSTR lpszPath, CString& strReason, BOOL& bForeign, BOOL& bBusy);
+  // Makes a store of our own from a Jet "Bookmark.mdb" and keeps the old file beside it.
+  BOOL CarryOverJetBookmarks(LPCWSTR lpszPath);
   BOOL CreateHostWindow(CWnd* pDialog, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, UINT nID,
                         LPCWSTR lpszPath);
   void RemoveSelectionMarkers();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browserhost/NUXBrowser.h"
+#include "dao/jetfile.h"
 #include "dao/jetsql.h"
 #include "fs/fs.h"
 #include "util/Report.h"
@@ -45,7 +46,129 @@ int InsertedAt(const CString& before, const CString& after, char16_t c, int from
   return i;
 }
 
+// Whether the file is a database of the Jet engine (the store of an older viewer).
+bool IsJetFile(LPCWSTR path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  uint8_t head[0x20] = {};
+  DWORD got = 0;
+  const BOOL read = ReadFile(file, head, sizeof head, &got, nullptr);
+  CloseHandle(file);
+  if (!read) return false;
+  const auto kind = nux::dao::KindOfDatabaseHead(head, got);
+  return kind == nux::dao::DatabaseFileKind::Jet3 || kind == nux::dao::DatabaseFileKind::Jet4 ||
+         kind == nux::dao::DatabaseFileKind::Ace;
+}
+
+// A value as Jet SQL text: NULL, a number, or a string in single quotes (doubled inside).
+CString SqlValue(const COleVariant& v, bool text) {
+  if (v.vt == VT_NULL || v.vt == VT_EMPTY) return u"NULL";
+  COleVariant copy(v);
+  if (!text) {
+    copy.ChangeType(VT_I4);
+    CString number;
+    number.Format(u"%ld", long(copy.lVal));
+    return number;
+  }
+  copy.ChangeType(VT_BSTR);
+  CString value(copy.bstrVal, int(SysStringLen(copy.bstrVal)));
+  value.Replace(u"'", u"''");
+  return u"'" + value + u"'";
+}
+
+constexpr const char16_t* kStoreColumns[] = {u"ID", u"PID", u"MID", u"Title", u"Note", u"Type", u"StartChar", u"EndChar"};
+
 }  // namespace
+
+// ---- the store of an older viewer ---------------------------------------------------------
+
+// A "Bookmark.mdb" that a Jet engine wrote is never changed: a new store is made beside it
+// with its Bookmark records (their ids kept: PID values name them), then it is renamed to
+// "Bookmark.mdb.jet" and the new store takes its name. The user is told where it went. FALSE
+// when bookmarks cannot be had now (the file is in use, or cannot be renamed); the file then
+// stays as it is.
+BOOL CNUXBrowser::CarryOverJetBookmarks(LPCWSTR lpszPath) {
+  const CString path(lpszPath);
+  CString reason;
+  int carried = 0;
+  const CString fresh = path + u".new";
+  DeleteFileW(fresh);
+  DeleteFileW(fresh + u"-journal");
+  if (!CreateBookmarkDatabase(fresh)) return FALSE;
+  try {
+    CDaoDatabase old;
+    old.Open(path, FALSE, TRUE, u"");
+    CDaoDatabase store;
+    store.Open(fresh, TRUE, FALSE, u"");
+    try {
+      CDaoRecordset rs(&old);
+      rs.Open(dbOpenDynaset, u"SELECT ID, PID, MID, Title, Note, Type, StartChar, EndChar FROM Bookmark ORDER BY ID");
+      store.BeginTrans();
+      for (; !rs.IsEOF(); rs.MoveNext()) {
+        CString sql = u"INSERT INTO Bookmark (ID, PID, MID, Title, Note, Type, StartChar, EndChar) VALUES (";
+        for (int i = 0; i < 8; ++i) {
+          const bool text = i == 3 || i == 4;
+          sql += (i ? u", " : u"") + SqlValue(rs.GetFieldValue(kStoreColumns[i]), text);
+        }
+        store.Execute(sql + u")", dbFailOnError);
+        ++carried;
+      }
+      store.CommitTrans();
+      rs.Close();
+    } catch (CException* e) {
+      // No Bookmark table with the store's fields: nothing to carry over.
+      WCHAR message[256] = {};
+      e->GetErrorMessage(message, 255);
+      reason = message;
+      e->Delete();
+      carried = 0;
+      store.Close();
+      DeleteFileW(fresh);
+      if (!CreateBookmarkDatabase(fresh)) return FALSE;
+    }
+  } catch (CException* e) {
+    WCHAR message[256] = {};
+    e->GetErrorMessage(message, 255);
+    reason = message;
+    bool busy = false;
+    if (auto* dao = dynamic_cast<CDaoException*>(e); dao != nullptr && dao->m_pErrorInfo != nullptr)
+      busy = dao->m_pErrorInfo->m_lErrorCode == nux::dao::kErrFileInUse || dao->m_pErrorInfo->m_lErrorCode == nux::dao::kErrLocked;
+    e->Delete();
+    carried = 0;
+    if (busy) {
+      DeleteFileW(fresh);
+      return FALSE;
+    }
+    // An old store that cannot be read is kept all the same; the new one starts empty.
+    DeleteFileW(fresh);
+    if (!CreateBookmarkDatabase(fresh)) return FALSE;
+  }
+  reason.TrimRight(u'.');
+  CString aside = path + u".jet";
+  for (int n = 2; n <= 1000 && (FileExists(aside) || FileExists(aside + u".new")); ++n) aside.Format(u"%s.jet%d", static_cast<LPCWSTR>(path), n);
+  if (FileExists(aside) || !MoveFileW(path, aside)) {
+    DeleteFileW(fresh);
+    return FALSE;
+  }
+  if (!MoveFileW(fresh, path)) {
+    MoveFileW(aside, path);
+    DeleteFileW(fresh);
+    return FALSE;
+  }
+  CString text;
+  if (reason.IsEmpty()) {
+    text.Format(u"Die Lesezeichen-Datei \"%s\" stammt aus einer früheren Version. Sie wurde unverändert als "
+                u"\"%s\" aufbewahrt; ihre %d Einträge wurden in die neue Lesezeichen-Datei übernommen.",
+                static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(aside), carried);
+  } else {
+    text.Format(u"Die Lesezeichen-Datei \"%s\" stammt aus einer früheren Version. Sie wurde unverändert als "
+                u"\"%s\" aufbewahrt; ihre Einträge konnten nicht übernommen werden (%s). Eine neue, leere "
+                u"Lesezeichen-Datei wird verwendet.",
+                static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(aside), static_cast<LPCWSTR>(reason));
+  }
+  ::MessageBoxW(::GetFocus(), text.GetString(), u"BOOKMARKS", MB_OK | MB_ICONINFORMATION);
+  return TRUE;
+}
 
 // ---- creating and opening --------------------------------------------------------------------
 
@@ -130,6 +253,15 @@ BOOL CNUXBrowser::InitBookmarks(LPCWSTR lpszPath, BOOL bCreate) {
   if (!FileExists(lpszPath)) {
     if (!bCreate || !CreateBookmarkDatabase(lpszPath)) return FALSE;
     created = TRUE;
+  }
+  // The store of an older viewer, a Jet file, is carried over into a store of our own.
+  if (!created && bCreate && IsJetFile(lpszPath) && !CarryOverJetBookmarks(lpszPath)) {
+    CString text;
+    text.Format(u"The bookmark file \"%s\" cannot be used now.\n\nThe file is kept as it is; "
+                u"bookmarks are off until the viewer is opened again.",
+                lpszPath);
+    ::MessageBoxW(::GetFocus(), text.GetString(), u"BOOKMARKS", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
   }
   CString reason;
   BOOL foreign = FALSE, busy = FALSE;

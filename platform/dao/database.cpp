@@ -16,6 +16,8 @@
 #include "base/textcase.h"
 #include "base/wstr.h"
 #include "dao/impl.h"
+#include "dao/jetcache.h"
+#include "dao/jetfile.h"
 #include "dao/sha256.h"
 #include "fs/path.h"
 
@@ -864,6 +866,91 @@ void OpenConnection(DatabaseImpl& d, const std::string& filePath, bool create) {
   ConfigureCache(db);
 }
 
+// The kind of the file by its first bytes (Unknown when they cannot be read).
+DatabaseFileKind PeekKind(const std::string& filePath) {
+  uint8_t head[0x20] = {};
+  const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DatabaseFileKind::Unknown;
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  return got > 0 ? KindOfDatabaseHead(head, size_t(got)) : DatabaseFileKind::Unknown;
+}
+
+// Opens the SQLite file of an imported Jet file, read-only: it never changes once renamed into
+// place (a newer import takes another name), so SQLite takes no locks on it.
+bool OpenImported(DatabaseImpl& d, const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    } else {
+      uri += char(c);
+    }
+  }
+  uri += "?immutable=1";
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return false;
+  }
+  sqlite3_stmt* s = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW) {
+    sqlite3_close_v2(db);
+    return false;
+  }
+  d.db = db;
+  Configure(db);
+  ConfigureCache(db);
+  return true;
+}
+
+// A Jet file: locked as an SQLite file is (an exclusive open keeps every other open away), its
+// password checked from page 0 before anything else is read, then its tables read from their
+// import. Always read-only: nothing here writes Jet files.
+void OpenJetConnection(DatabaseImpl& d, const std::string& filePath) {
+  const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowJet(kErrFileNotFound, u"Could not find file '" + d.name + u"'.");
+  if (::flock(fd, (d.exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    ::close(fd);
+    ThrowInUse(d);
+  }
+  d.lockFd = fd;
+  d.readOnly = true;
+  const std::u16string unreadable = u"Unrecognized database format '" + d.name + u"'.";
+  JetHeader header;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !ReadJetHeader(fd, header)) ThrowJet(kErrUnrecognizedFormat, unreadable);
+  if (header.kind == DatabaseFileKind::Ace && header.encrypted) {
+    ThrowJet(kErrUnrecognizedFormat, unreadable + u" The file is encrypted.");
+  }
+  if (uint64_t(info.st_size) % header.pageSize != 0 || uint64_t(info.st_size) < 3 * uint64_t(header.pageSize)) {
+    ThrowJet(kErrUnrecognizedFormat, unreadable + u" Its length is not a whole number of pages of " +
+                                         nux::FromUtf8(std::to_string(header.pageSize)) + u" bytes.");
+  }
+  // A file without a password opens with any; one with a password only with it, letter case
+  // and all.
+  if (!header.password.empty() && header.password != ParseKey(d.connect, "PWD")) ThrowJet(kErrNotValidPassword, u"Not a valid password.");
+  ImportedJet imported = ImportJet(d.name, filePath, info, header);
+  bool open = OpenImported(d, imported.path);
+  if (!open && imported.fromCache) {
+    // A cached import that does not open (damaged since): made anew.
+    imported = ImportJet(d.name, filePath, info, header, true);
+    open = OpenImported(d, imported.path);
+  }
+  if (imported.temporary) {
+    // The open connection keeps the private file; its name goes at once.
+    ::unlink(imported.path.c_str());
+    ::rmdir(imported.path.substr(0, imported.path.rfind('/')).c_str());
+  }
+  if (!open) ThrowJet(kErrUnrecognizedFormat, unreadable + u" Its import cannot be read.");
+}
+
 }  // namespace
 
 }  // namespace nux::dao
@@ -893,6 +980,12 @@ void CDaoDatabase::Open(LPCWSTR lpszName, BOOL bExclusive, BOOL bReadOnly, LPCWS
     }
     if (S_ISDIR(info.st_mode)) ThrowJet(nux::dao::kErrInvalidPath, u"'" + d.name + u"' is not a valid path.");
     try {
+      const nux::dao::DatabaseFileKind kind = nux::dao::PeekKind(filePath);
+      if (kind == nux::dao::DatabaseFileKind::Jet3 || kind == nux::dao::DatabaseFileKind::Jet4 ||
+          kind == nux::dao::DatabaseFileKind::Ace) {
+        nux::dao::OpenJetConnection(d, filePath);
+        return;
+      }
       nux::dao::OpenConnection(d, filePath, false);
       if (nux::dao::HasAccessTable(d) && !nux::dao::PasswordMatches(d, nux::dao::ParseKey(d.connect, "PWD"))) {
         ThrowJet(nux::dao::kErrNotValidPassword, u"Not a valid password.");

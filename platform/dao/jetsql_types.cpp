@@ -61,6 +61,7 @@ DeclInfo ParseDecl(std::string_view decl) {
       {"LONGTEXT", dbMemo, VT_BSTR},      {"MEMO", dbMemo, VT_BSTR},          {"CLOB", dbMemo, VT_BSTR},
       {"BLOB", dbLongBinary, VT_ARRAY | VT_UI1}, {"LONGBINARY", dbLongBinary, VT_ARRAY | VT_UI1},
       {"BINARY", dbBinary, VT_ARRAY | VT_UI1},   {"OLEOBJECT", dbLongBinary, VT_ARRAY | VT_UI1},
+      {"GUID", dbGUID, VT_BSTR},  // held as its braced text
   };
   for (const Entry& e : table) {
     if (word == e.name) {
@@ -68,7 +69,7 @@ DeclInfo ParseDecl(std::string_view decl) {
       if (e.type == dbText && s <= 0) s = 255;
       if (e.type != dbText) {
         static const long fixed[] = {0, 1, 1, 2, 4, 8, 4, 8, 8, 0, 0, 0, 0};
-        s = e.type < 13 ? fixed[e.type] : 0;
+        s = e.type < 13 ? fixed[e.type] : (e.type == dbGUID ? 16 : 0);
       }
       return {e.type, e.vt, s};
     }

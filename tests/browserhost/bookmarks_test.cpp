@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "util/FileHelpers.h"
+#include "jetfromdao.h"
 #include "db_holder.h"
 #include "host_fixture.h"
 
@@ -538,6 +539,103 @@ TEST_F(BookmarkTest, DeleteAllEmptiesAStoreAnotherViewerHoldsInsteadOfDeletingIt
   other.m_lContentID = 7;
   ASSERT_GT(other.AddBookmark(u"later", u"a note"), 0);
   EXPECT_EQ(Rows(browser_->GetBookmarkDatabase()).size(), 2u);
+}
+
+// The store of an older viewer is a Jet file: it is kept untouched as Bookmark.mdb.jet, and a
+// store of our own takes its place with its records and their ids. The Jet file is written by
+// the tests' own page writer in the store's layout.
+TEST_F(BookmarkTest, AJetStoreIsKeptAsItIsAndItsRecordsCarriedOver) {
+  namespace jw = jetwriter;
+  const std::string file = root_.DriveC() + "/Sv/UserData/Bookmark.mdb";
+  const std::u16string longNote = u"Beteigeuze, l'étoile « Größe » " + std::u16string(3000, u'ß');
+  jw::Table t;
+  t.name = u"Bookmark";
+  t.columns = {{u"ID", jw::Type::Long, 0, true},   {u"PID", jw::Type::Long},       {u"MID", jw::Type::Long},
+               {u"Title", jw::Type::Text, 128},    {u"Note", jw::Type::Memo},      {u"Type", jw::Type::Byte},
+               {u"StartChar", jw::Type::Long},     {u"EndChar", jw::Type::Long}};
+  auto row = [](long id, long pid, long mid, std::u16string title, std::u16string note, jw::Value type, long start,
+                long end) {
+    return std::vector<jw::Value>{jw::Value::Int(id), jw::Value::Int(pid), jw::Value::Int(mid), jw::Value::Str(std::move(title)),
+                                  jw::Value::Str(std::move(note)), type, jw::Value::Int(start), jw::Value::Int(end)};
+  };
+  t.rows = {row(5, 0, 42, u"Orion – Übersicht", u" ", jw::Value::Null(), 0, 0),
+            row(9, 5, 42, u"Beteigeuze ist ein Überriese...", longNote, jw::Value::Int(3), 10, 20),
+            row(12, 0, 7, u"Éclipse", u" ", jw::Value::Null(), 0, 0),
+            row(13, 12, 7, u"Kernschatten", u"Notiz mit 'Anführung'", jw::Value::Int(6), 100, 131)};
+  const std::string jet = jw::WriteJet4({t}, jw::Jet4PageModel(), u"");
+  ASSERT_TRUE(nuxtest::WriteFile(file, jet));
+  {
+    nux::ui::ClearMessageBoxLog();
+    CNUXBrowser host;
+    ASSERT_TRUE(host.InitBookmarks(storePath_, TRUE));
+    const auto boxes = nux::ui::MessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"Bookmark.mdb.jet\""), std::u16string::npos) << Narrow(boxes[0].text);
+    EXPECT_NE(boxes[0].text.find(u"4 Einträge"), std::u16string::npos) << Narrow(boxes[0].text);
+    EXPECT_EQ(nuxtest::ReadFile(file + ".jet"), jet);
+    auto rows = Rows(host.GetBookmarkDatabase());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[9].pid, 5);
+    EXPECT_EQ(rows[9].mid, 42);
+    EXPECT_EQ(rows[9].type, 3);
+    EXPECT_EQ(rows[9].start, 10);
+    EXPECT_EQ(rows[9].end, 20);
+    EXPECT_EQ(rows[9].note, longNote);
+    EXPECT_EQ(rows[5].title, u"Orion – Übersicht");
+    EXPECT_EQ(rows[5].type, -1);  // NULL for a node
+    EXPECT_EQ(rows[13].note, u"Notiz mit 'Anführung'");
+    EXPECT_EQ(rows[13].pid, 12);
+    // The store's operations work on the records, and new ids follow the carried ones.
+    host.m_lContentID = 42;
+    EXPECT_EQ(host.GetBookmarkNodeID(), 5);
+    EXPECT_GT(host.AddBookmark(u"neu", u""), 13);
+  }
+  // Told once: the store opens again without a word.
+  nux::ui::ClearMessageBoxLog();
+  {
+    CNUXBrowser host;
+    ASSERT_TRUE(host.InitBookmarks(storePath_, TRUE));
+    EXPECT_EQ(Rows(host.GetBookmarkDatabase()).size(), 5u);
+  }
+  EXPECT_TRUE(nux::ui::MessageBoxLog().empty());
+  EXPECT_EQ(nuxtest::ReadFile(file + ".jet"), jet);
+}
+
+TEST_F(BookmarkTest, AJetStoreWithoutTheTableOrDamagedIsKeptAndANewOneMade) {
+  const std::string file = root_.DriveC() + "/Sv/UserData/Bookmark.mdb";
+  for (const char* fixture : {"V2003_test.mdb", "damaged-crash_V1997.mdb", "password_V2003_with-password.mdb"}) {
+    SCOPED_TRACE(fixture);
+    const std::string bytes = nuxtest::ReadFile(std::string(NUX_JET_FIXTURES) + "/" + fixture);
+    ASSERT_TRUE(nuxtest::WriteFile(file, bytes));
+    nux::ui::ClearMessageBoxLog();
+    {
+      CNUXBrowser host;
+      ASSERT_TRUE(host.InitBookmarks(storePath_, TRUE));
+      const auto boxes = nux::ui::MessageBoxLog();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].text.find(u"Bookmark.mdb.jet\""), std::u16string::npos) << Narrow(boxes[0].text);
+      EXPECT_TRUE(Rows(host.GetBookmarkDatabase()).empty());
+      host.m_lContentID = 1;
+      EXPECT_GT(host.AddBookmark(u"works", u""), 0);
+    }
+    EXPECT_EQ(nuxtest::ReadFile(file + ".jet"), bytes);
+    EXPECT_FALSE(std::filesystem::exists(file + ".bad"));
+    std::filesystem::remove(file + ".jet");
+    std::filesystem::remove(file);
+  }
+  // Held by another viewer: left as it is, bookmarks off for now.
+  const std::string bytes = nuxtest::ReadFile(std::string(NUX_JET_FIXTURES) + "/password_V2003_no-password.mdb");
+  ASSERT_TRUE(nuxtest::WriteFile(file, bytes));
+  CDaoDatabase other;
+  other.Open(storePath_, TRUE, TRUE, u"");
+  nux::ui::ClearMessageBoxLog();
+  {
+    CNUXBrowser host;
+    EXPECT_FALSE(host.InitBookmarks(storePath_, TRUE));
+  }
+  EXPECT_EQ(nux::ui::MessageBoxLog().size(), 1u);
+  EXPECT_EQ(nuxtest::ReadFile(file), bytes);
+  EXPECT_FALSE(std::filesystem::exists(file + ".jet"));
 }
 
 }  // namespace

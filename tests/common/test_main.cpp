@@ -21,6 +21,8 @@ struct ProcessRoot {
     setenv("NUX_SHELL_HANDLER", "", 1);
     // Nor prints on the desktop's printer: printed pages stay in the root's spool folder.
     setenv("NUX_PRINTER", "", 1);
+    // Nor keeps imported databases in the user's cache folder.
+    setenv("XDG_CACHE_HOME", (dir.path() + "/cache").c_str(), 1);
   }
   nuxtest::TempDir dir;
 };

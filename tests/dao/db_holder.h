@@ -61,10 +61,12 @@ class HeldDatabase {
   // Kills the holder where it stands, as a crash or a power cut ends a writer; true when it
   // died of the signal.
   bool Kill() {
+    // The signal goes before its input is closed: a holder that saw its input end first would
+    // roll back and tidy up, which is not what a killed writer leaves behind.
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
     if (input_ >= 0) ::close(input_);
     input_ = -1;
     if (pid_ <= 0) return false;
-    ::kill(pid_, SIGKILL);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;

@@ -38,8 +38,8 @@ if [ "${2:-}" = package ]; then
     run dpkg-deb -I "$deb"
     expect_status "dpkg-deb -I" 0
     expect_in "the package's dependencies" "$work/out" "Depends:"
-    # Taken from the linked libraries (the C library and zlib), and the two named by hand.
-    for dep in libc6 zlib1g libsqlite3 libcurl4 fonts-liberation2; do
+    # Taken from the linked libraries (the C library, zlib, mdbtools' reader), and the two named by hand.
+    for dep in libc6 zlib1g libsqlite3 libcurl4 fonts-liberation2 libmdb3; do
       grep -E '^ Depends:' "$work/out" | grep -qF "$dep" || fail "the package does not depend on $dep: $(grep -E '^ Depends:' "$work/out")"
     done
     run dpkg-deb -c "$deb"
@@ -48,6 +48,7 @@ if [ "${2:-}" = package ]; then
       grep -qE " $f( |$)" "$work/out" || fail "the package lacks $f"
     done
     grep -qE '/nux/libNUXSV\.so$' "$work/out" || fail "the package lacks libNUXSV.so"
+    grep -qE '/nux/nuxjetimport$' "$work/out" || fail "the package lacks the Jet import program"
     for page in svhost nuxsql nuxzip htmlroundtrip StarvaneUpdater Sv7UpdateApp; do
       grep -qE " ./usr/share/man/man1/$page\.1\.gz( |$)" "$work/out" || fail "the package lacks the manual page of $page"
     done
@@ -144,6 +145,16 @@ for cmd in svhost nuxsql nuxzip htmlroundtrip; do
   expect_in "$cmd --no-such-option" "$work/err" "usage: $cmd"
   [ -s "$work/out" ] && fail "$cmd --no-such-option wrote to standard output"
 done
+
+# The Jet import program runs from the private folder, beside the platform library.
+jetimport="$(find "$prefix/lib" -path '*/nux/nuxjetimport' -type f | head -1)"
+if [ -z "$jetimport" ]; then
+  fail "nuxjetimport is not installed in the private folder"
+else
+  run "$jetimport" --version
+  expect_status "nuxjetimport --version" 0
+  grep -qE '^[0-9]+$' "$work/out" || fail "nuxjetimport --version printed $(head -c 200 "$work/out")"
+fi
 
 # The host program on the installed sample content, in a platform root of the test's own.
 root="$work/root"

@@ -266,6 +266,39 @@ TEST_F(NuxSql, ErrorsPrintTheEnginesNumberAndTextAndStop) {
   EXPECT_NE(usage.err.find("usage: nuxsql"), std::string::npos);
 }
 
+// A Jet file of the database program is read as an SQLite one is, and never written.
+TEST_F(NuxSql, ReadsJetFilesAndWritesNone) {
+  const std::string jet = NUX_JET_FIXTURES;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{jet + "/V1997_test.mdb", "SELECT A, D, G, H, I FROM Table1 ORDER BY A"},
+       0, "A\tD\tG\tH\tI\na\t0\t12/12/1981\t0\tFalse\nabcdefg\t222\t9/21/1974\t3.5\tTrue\n", ""},
+      {{jet + "/patched-umlaut_V1997.mdb", "SELECT A FROM Table1 WHERE A LIKE 'ÄÖÜ*'"}, 0, "A\näöüßÄ€g\n", ""},
+      {{"--password", "password", jet + "/password_V2003_with-password.mdb", "SELECT * FROM Table1 ORDER BY ID"},
+       0, "ID\tData\n1\tOne\n2\tTwo\n3\tThree\n", ""},
+      {{"--password", "Password", jet + "/password_V2003_with-password.mdb", "SELECT * FROM Table1"},
+       1, "", "nuxsql: error 3031: Not a valid password.\n"},
+      {{jet + "/password_V2003_with-password.mdb", "SELECT * FROM Table1"}, 1, "", "nuxsql: error 3031: Not a valid password.\n"},
+      {{jet + "/V2003_test.mdb", "DELETE FROM Table1"}, 1, "",
+       "nuxsql: error 3027: Cannot update. Database or object is read-only.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Outcome r = Sql(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  // A damaged one: 3343 naming the file, and a reason.
+  const Outcome r = Sql({jet + "/damaged-loop_V1997.mdb", "SELECT * FROM Table1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("nuxsql: error 3343: Unrecognized database format '", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("damaged-loop_V1997.mdb'. "), std::string::npos) << r.err;
+}
+
 }  // namespace
 
 TEST_F(NuxSql, AFileHeldByAnotherProgramIsReportedInUseAndLeftAsItIs) {

@@ -11,3 +11,7 @@ target_link_libraries(${NUX_TEST_TARGET} PRIVATE nuxengine)
 add_dependencies(${NUX_TEST_TARGET} nux_test_dbholder)
 target_compile_definitions(${NUX_TEST_TARGET} PRIVATE NUX_TEST_DBHOLDER="$<TARGET_FILE:nux_test_dbholder>")
 target_include_directories(${NUX_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/dao)
+# The program that imports Jet files.
+if(TARGET nuxjetimport)
+  add_dependencies(${NUX_TEST_TARGET} nuxjetimport)
+endif()

@@ -10,6 +10,7 @@
 #include "db_holder.h"
 
 #include "fs/fs.h"
+#include "jetfromdao.h"
 #include "nuxsv_env.h"
 #include "ui/msgbox.h"
 
@@ -73,6 +74,46 @@ TEST_F(InitTest, SecondInitReopensTheDatabase) {
   EXPECT_EQ(lib.GetLookupTableRef2(CString(u"NSTR1234"), &sky, &dict, &pgal, &recb, &help), 1);
   EXPECT_EQ(recb, 0);  // that column is gone in the new file
   EXPECT_TRUE(nux::ui::MessageBoxLog().empty());
+}
+
+// The content as the host's users have it: a Jet file (written by the tests' page writer from
+// the test content), protected by the same password. The library opens it and every look-up
+// answers as on the SQLite file it was made from.
+TEST_F(InitTest, AJetContentDatabaseAnswersAsTheSQLiteOne) {
+  const char16_t* ids[] = {u"NSTR1234", u"nstr1234", u"NSTR91262", u"scft2", u"plnt5", u"cnst60",
+                           u"NCMT1",    u"NSTR70890", u"dict3",    u"help2", u"NSTR9"};
+  auto answers = [&](Library& lib) {
+    std::vector<std::string> out;
+    for (const char16_t* id : ids) {
+      int sky = -1, dict = -1, pgal = -1, recb = -1, help = -1;
+      const int found = lib.GetLookupTableRef2(CString(id), &sky, &dict, &pgal, &recb, &help);
+      CString name;
+      lib.GetProperNamebySVID(CString(id), &name);
+      out.push_back(Utf8(CString(id)) + ": " + std::to_string(found) + " " + std::to_string(sky) + " " +
+                    std::to_string(dict) + " " + std::to_string(pgal) + " " + std::to_string(recb) + " " +
+                    std::to_string(help) + " '" + Utf8(name) + "' " + std::to_string(lib.HasLookupTableRef(CString(id))));
+    }
+    return out;
+  };
+  std::vector<std::string> fromSqlite;
+  {
+    Library lib;
+    ASSERT_EQ(lib.Init(kToken, 1, 1, 1), 1);
+    fromSqlite = answers(lib);
+    lib.Term();
+  }
+  const std::string file = install.ContentFolder() + "/Data/Content.mdb";
+  ASSERT_TRUE(jetwriter::CopyToJet(u"C:\\Content\\Data\\Content.mdb", std::u16string(u";pwd=") + kPassword,
+                                   file + ".jet", kPassword));
+  ASSERT_EQ(::rename((file + ".jet").c_str(), file.c_str()), 0);
+  const std::string jet = nuxtest::ReadFile(file);
+  ASSERT_EQ(jet.substr(4, 15), "Standard Jet DB");
+  Library lib;
+  ASSERT_EQ(lib.Init(kToken, 1, 1, 1), 1);
+  EXPECT_EQ(answers(lib), fromSqlite);
+  EXPECT_TRUE(nux::ui::MessageBoxLog().empty());
+  lib.Term();
+  EXPECT_EQ(nuxtest::ReadFile(file), jet);  // read, never written
 }
 
 TEST_F(InitTest, DatabaseFailureShowsItsBox) {

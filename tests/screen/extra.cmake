@@ -22,3 +22,9 @@ target_compile_definitions(${NUX_TEST_TARGET} PRIVATE
   NUX_INSTALLER_PROGRAM="$<TARGET_FILE:StarvaneUpdater>"
   NUX_UPDATER_PROGRAM="$<TARGET_FILE:Sv7UpdateApp>"
   NUX_UPDATER_FIXTURES="${CMAKE_CURRENT_BINARY_DIR}/updater_fixtures")
+# A Jet copy of the sample content, by the tests' page writer; the program that imports it.
+add_dependencies(${NUX_TEST_TARGET} nux_test_jetcopy)
+target_compile_definitions(${NUX_TEST_TARGET} PRIVATE NUX_JETCOPY="$<TARGET_FILE:nux_test_jetcopy>")
+if(TARGET nuxjetimport)
+  add_dependencies(${NUX_TEST_TARGET} nuxjetimport)
+endif()

@@ -352,6 +352,28 @@ TEST_F(ViewTest, AConditionThatSelectsNoPageIsSaidAndEnds) {
   }
 }
 
+// The content as the host's users have it, a Jet file (the sample's database written as one by
+// the tests' page writer, with its password): `svhost view` opens it as it opens the sample's own,
+// and the file is only read.
+TEST_F(ViewTest, OnTheContentAsAJetFile) {
+  const std::string db = root_.path() + "/drive_c/Programme/Starvane7/Content/Data/Content.mdb";
+  auto copied = screentest::Run({NUX_JETCOPY, "C:\\Programme\\Starvane7\\Content\\Data\\Content.mdb",
+                                 ";pwd=7C0E91AF3B58", db + ".jet", "7C0E91AF3B58"},
+                                env_, 60000);
+  ASSERT_EQ(copied.status, 0) << copied.out;
+  ASSERT_EQ(std::rename((db + ".jet").c_str(), db.c_str()), 0);
+  const std::string jet = nuxtest::ReadFile(db);
+  ASSERT_EQ(jet.substr(4, 15), "Standard Jet DB");
+  env_["XDG_CACHE_HOME"] = root_.path() + "/cache";
+  const int place[4] = {60, 40, 830, 728};
+  ASSERT_NO_FATAL_FAILURE(Remember(place));
+  ASSERT_NO_FATAL_FAILURE(Open(RECT{60, 40, 830, 728}));
+  CloseAndWait();
+  EXPECT_NE(Output().find("view: closed"), std::string::npos) << Output();
+  EXPECT_EQ(nuxtest::ReadFile(db), jet);
+  EXPECT_TRUE(std::filesystem::exists(root_.path() + "/cache/nux"));
+}
+
 // A person's session with `svhost view`: folds the window and unfolds it with its button, copies
 // the page with Ctrl+A and Ctrl+C, opens the word list, switches its language (the search box
 // follows with its border, also after the pointer passed over the button beneath it), types
