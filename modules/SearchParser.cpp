@@ -272,6 +272,9 @@ void CSearchParser::Tokenize() {
         blank = false;
         phrase += q[k];
       }
+      // A quoted single word (one field: no blank and no bracket inside) is a word in quotes:
+      // upper-cased as every word is, and searched and highlighted as a phrase.
+      if (!phrase.IsEmpty() && phrase.FindOneOf(u" ()") < 0) phrase.MakeUpper();
       if (!phrase.IsEmpty()) m_Tokens.Add(u"\"" + phrase + u"\"");
       i = close + 1;
     } else {

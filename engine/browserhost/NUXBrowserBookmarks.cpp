@@ -166,7 +166,7 @@ BOOL CNUXBrowser::CarryOverJetBookmarks(LPCWSTR lpszPath) {
                 u"Lesezeichen-Datei wird verwendet.",
                 static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(aside), static_cast<LPCWSTR>(reason));
   }
-  ::MessageBoxW(::GetFocus(), text.GetString(), u"BOOKMARKS", MB_OK | MB_ICONINFORMATION);
+  ::MessageBoxW(::GetFocus(), text.GetString(), u"LESEZEICHEN", MB_OK | MB_ICONINFORMATION);
   return TRUE;
 }
 
@@ -257,10 +257,10 @@ BOOL CNUXBrowser::InitBookmarks(LPCWSTR lpszPath, BOOL bCreate) {
   // The store of an older viewer, a Jet file, is carried over into a store of our own.
   if (!created && bCreate && IsJetFile(lpszPath) && !CarryOverJetBookmarks(lpszPath)) {
     CString text;
-    text.Format(u"The bookmark file \"%s\" cannot be used now.\n\nThe file is kept as it is; "
-                u"bookmarks are off until the viewer is opened again.",
+    text.Format(u"Die Lesezeichen-Datei \"%s\" kann zurzeit nicht benutzt werden.\n\nDie Datei bleibt, wie sie "
+                u"ist; die Lesezeichen sind ausgeschaltet, bis der Viewer wieder geöffnet wird.",
                 lpszPath);
-    ::MessageBoxW(::GetFocus(), text.GetString(), u"BOOKMARKS", MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBoxW(::GetFocus(), text.GetString(), u"LESEZEICHEN", MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
   CString reason;
@@ -279,10 +279,10 @@ BOOL CNUXBrowser::InitBookmarks(LPCWSTR lpszPath, BOOL bCreate) {
     const CString path(lpszPath);
     CString text;
     if (!foreign) {
-      text.Format(u"The bookmark file \"%s\" cannot be used now (%s).\n\nThe file is kept as it is; "
-                  u"bookmarks are off until the viewer is opened again.",
+      text.Format(u"Die Lesezeichen-Datei \"%s\" kann zurzeit nicht benutzt werden (%s).\n\nDie Datei bleibt, "
+                  u"wie sie ist; die Lesezeichen sind ausgeschaltet, bis der Viewer wieder geöffnet wird.",
                   static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(reason));
-      ::MessageBoxW(::GetFocus(), text.GetString(), u"BOOKMARKS", MB_OK | MB_ICONEXCLAMATION);
+      ::MessageBoxW(::GetFocus(), text.GetString(), u"LESEZEICHEN", MB_OK | MB_ICONEXCLAMATION);
       return FALSE;
     }
     // The file is set aside under a name of its own beside it (never over another file), with
@@ -299,18 +299,18 @@ BOOL CNUXBrowser::InitBookmarks(LPCWSTR lpszPath, BOOL bCreate) {
       if (!moved && FileExists(path) && !FileExists(aside)) break;  // the folder refuses it
     }
     if (!moved) {
-      text.Format(u"The bookmark file \"%s\" cannot be opened (%s), and it cannot be renamed.\n\n"
-                  u"The file is kept as it is; bookmarks are off.",
+      text.Format(u"Die Lesezeichen-Datei \"%s\" kann nicht geöffnet werden (%s) und lässt sich nicht "
+                  u"umbenennen.\n\nDie Datei bleibt, wie sie ist; die Lesezeichen sind ausgeschaltet.",
                   static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(reason));
-      ::MessageBoxW(::GetFocus(), text.GetString(), u"BOOKMARKS", MB_OK | MB_ICONEXCLAMATION);
+      ::MessageBoxW(::GetFocus(), text.GetString(), u"LESEZEICHEN", MB_OK | MB_ICONEXCLAMATION);
       return FALSE;
     }
     for (const char16_t* suffix : {u"-journal", u"-wal"})
       if (FileExists(path + suffix)) MoveFileW(path + suffix, aside + suffix);
-    text.Format(u"The bookmark file \"%s\" cannot be opened (%s).\n\nIt was kept as \"%s\"; "
-                u"a new, empty bookmark file is used from now on.",
+    text.Format(u"Die Lesezeichen-Datei \"%s\" kann nicht geöffnet werden (%s).\n\nSie wurde als \"%s\" "
+                u"aufbewahrt; ab jetzt wird eine neue, leere Lesezeichen-Datei benutzt.",
                 static_cast<LPCWSTR>(path), static_cast<LPCWSTR>(reason), static_cast<LPCWSTR>(aside));
-    ::MessageBoxW(::GetFocus(), text.GetString(), u"BOOKMARKS", MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBoxW(::GetFocus(), text.GetString(), u"LESEZEICHEN", MB_OK | MB_ICONEXCLAMATION);
     if (!CreateBookmarkDatabase(lpszPath) || !OpenBookmarkStore(lpszPath, reason, foreign, busy)) return FALSE;
   }
   m_strBookmarkPath = lpszPath;

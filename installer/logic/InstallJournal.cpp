@@ -11,13 +11,15 @@
 #include "Quillon.h"
 #include "TextFiles.h"
 #include "fs/fs.h"
+#include "fs/path.h"
+#include "fs/wholefile.h"
 
 namespace {
 
 constexpr char kJournalName[] = "media\\files.dat.journal";
 constexpr char kRegisterName[] = "media\\files.dat";
-// A journal holds a few lines per file of one install; more than this is not read.
-constexpr size_t kJournalLimit = 4u << 20;
+// A journal holds a few lines per file of one install; one longer than this is not read.
+constexpr size_t kJournalLimit = nux::fs::kListFileLimit;
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -28,16 +30,18 @@ std::string Lower(std::string text) {
 
 std::string JournalName(const std::string& relative) { return Lower(NormalizeRelativeName(relative)); }
 
-// The whole lines of the journal, without their line ends.
+// The whole lines of the journal, without their line ends; none when there is no journal. A
+// journal that is there but cannot be read whole (a FIFO or device under its name, a size far
+// beyond what one install writes, a read error) stops the program: a repair from part of it
+// would undo or redo the wrong files.
 std::vector<std::string> ReadJournal(const std::string& path) {
   std::vector<std::string> lines;
-  FILE* file = w32_fopen(path.c_str(), "rb");
-  if (file == nullptr) return lines;
   std::string text;
-  char chunk[65536];
-  size_t got;
-  while (text.size() < kJournalLimit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-  std::fclose(file);
+  switch (nux::fs::ReadWholeFile(nux::fs::ToLinuxPathA(path), kJournalLimit, text)) {
+    case nux::fs::WholeFile::kRead: break;
+    case nux::fs::WholeFile::kMissing: return lines;
+    default: Halt("File %s cannot be read\n", path.c_str());
+  }
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string line = text.substr(start, end - start);

@@ -1,5 +1,6 @@
 #include "InstalledFilesRegister.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "Quillon.h"
 #include "TextFiles.h"
 #include "fs/fs.h"
+#include "fs/path.h"
+#include "fs/wholefile.h"
 
 const char kInstalledFilesRegister[] = "media\\files.dat";
 
@@ -22,13 +25,25 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The register's bytes; false when it cannot be opened (missing, a folder, no permission). A
+// register that is there but cannot be read (a FIFO or device under its name, a size far beyond
+// any register, a read error) stops the program: an install must neither wait on it for ever
+// nor go on as if the host had no register.
 bool ReadWhole(const char* path, std::vector<unsigned char>& bytes) {
-  FILE* file = w32_fopen(path, "rb");
-  if (file == nullptr) return false;
-  unsigned char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  std::fclose(file);
+  std::string text;
+  int err = 0;
+  switch (nux::fs::ReadWholeFile(nux::fs::ToLinuxPathA(path), nux::fs::kListFileLimit, text, &err)) {
+    case nux::fs::WholeFile::kRead: break;
+    case nux::fs::WholeFile::kMissing: return false;
+    case nux::fs::WholeFile::kNotRegular:
+      if (err == EISDIR) return false;
+      Halt("File %s cannot be read\n", path);
+    case nux::fs::WholeFile::kFailed:
+      if (err == EACCES || err == EPERM) return false;
+      Halt("File %s cannot be read\n", path);
+    case nux::fs::WholeFile::kTooLarge: Halt("File %s cannot be read\n", path);
+  }
+  bytes.assign(text.begin(), text.end());
   return true;
 }
 
@@ -83,6 +98,11 @@ bool StoreRegisterPair(const std::string& registerPath, LONG id, uint32_t checks
     const size_t got = std::fread(chunk, 1, sizeof chunk, file);
     if (got == 0) {
       readFailed = std::ferror(file) != 0;
+      break;
+    }
+    // A register far larger than any install makes is not read into memory.
+    if (bytes.size() + got > nux::fs::kListFileLimit) {
+      readFailed = true;
       break;
     }
     bytes.insert(bytes.end(), chunk, chunk + got);

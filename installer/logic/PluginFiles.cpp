@@ -11,6 +11,7 @@
 #include "TextFiles.h"
 #include "ToolbarFile.h"
 #include "fs/fs.h"
+#include "fs/wholefile.h"
 
 namespace {
 
@@ -56,7 +57,14 @@ bool PluginFilesCreator::ModifyToolbar(FormatIn& reader) {
   std::vector<unsigned char> bytes;
   unsigned char chunk[65536];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    // A toolbar file far larger than the host writes is not read into memory, nor changed.
+    if (bytes.size() + got > nux::fs::kListFileLimit) {
+      std::fclose(file);
+      return Failed(path);
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
 
   // Check every host entry before anything is written: a record smaller than its head or
   // reaching past the file's end leaves the file as it is.

@@ -34,6 +34,8 @@ MenuItemList ReadFlatItems(FormatIn& reader) {
 bool PluginFilesCreator::ModifyMenu(FormatIn& reader, const std::vector<int>& commandIds) {
   std::string path;
   if (!FindSectionTarget(reader, "[ModifyMenu]", path)) return false;
+  // A menu file that is there but cannot be read is never rebuilt from the plug-in's part alone.
+  if (IsHostTextFileUnreadable(path.c_str())) return Failed(path);
 
   HostMenu hostMenu;
   LoadHostMenu((workFolder() + kHostResourceLibrary).c_str(), kHostMainMenu, hostMenu);
@@ -104,6 +106,7 @@ bool PluginFilesCreator::ModifyMenu(FormatIn& reader, const std::vector<int>& co
 bool PluginFilesCreator::ModifyToolbarsMenu(FormatIn& reader) {
   std::string path;
   if (!FindSectionTarget(reader, "[ModifyToolbarsMenu]", path)) return false;
+  if (IsHostTextFileUnreadable(path.c_str())) return Failed(path);
   MenuItemList section = ReadFlatItems(reader);
   if (IsFileReadable(path.c_str())) {
     FormatIn hostFile(path.c_str(), 0, '!', '}', 65520);
@@ -142,7 +145,9 @@ bool PluginFilesCreator::ModifyToolbarsMenu(FormatIn& reader) {
 
 bool PluginFilesCreator::ModifyPopupMenuFile(FormatIn& reader, const char* header) {
   std::string path;
-  if (!FindSectionTarget(reader, header, path) || !IsFileReadable(path.c_str())) return false;
+  if (!FindSectionTarget(reader, header, path) || !IsFileReadable(path.c_str()) ||
+      IsHostTextFileUnreadable(path.c_str()))
+    return false;
   MenuItemList host;
   {
     FormatIn hostFile(path.c_str(), 0, '!', '}', 65520);

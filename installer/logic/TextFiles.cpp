@@ -1,6 +1,9 @@
 #include "TextFiles.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +11,7 @@
 #include "fs/filelock.h"
 #include "fs/fs.h"
 #include "fs/path.h"
+#include "fs/wholefile.h"
 
 bool IsFileReadable(const char* path) {
   if (path == nullptr) return false;
@@ -17,10 +21,28 @@ bool IsFileReadable(const char* path) {
   return true;
 }
 
+bool IsHostTextFileUnreadable(const char* path) {
+  if (path == nullptr) return false;
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  FILE* file = w32_fopen(path, "rb");
+  if (file == nullptr) return true;
+  struct stat st;
+  const bool tooLarge = ::fstat(::fileno(file), &st) != 0 || uint64_t(st.st_size) > nux::fs::kListFileLimit;
+  std::fclose(file);
+  return tooLarge;
+}
+
 bool ReadTextLines(const char* path, std::vector<std::string>& lines) {
   // Bytes as they are: a Ctrl-Z is an ordinary byte, not the end of the text.
   FILE* file = path != nullptr ? w32_fopen(path, "rb") : nullptr;
   if (file == nullptr) return false;
+  // A host's text file far larger than any the host writes cannot be read.
+  struct stat st;
+  if (::fstat(::fileno(file), &st) != 0 || uint64_t(st.st_size) > nux::fs::kListFileLimit) {
+    std::fclose(file);
+    return false;
+  }
   std::string line;
   int c;
   while ((c = std::fgetc(file)) != EOF) {

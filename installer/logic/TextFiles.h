@@ -6,6 +6,10 @@
 
 // The file opens for reading (it is closed again at once).
 bool IsFileReadable(const char* path);
+// A host's text file is there but cannot be read as one: it does not open for reading (a FIFO,
+// no permission) or is far larger than any such file. Rewriting it from what was read would
+// lose it.
+bool IsHostTextFileUnreadable(const char* path);
 // Every line of a text file, read as the bytes it holds: LF, CR LF and a lone CR each end a line
 // and come back as "\n" (a line without an end keeps none); false when the file cannot be read.
 bool ReadTextLines(const char* path, std::vector<std::string>& lines);

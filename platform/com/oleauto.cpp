@@ -351,6 +351,10 @@ bool NumberOf(const VARIANT& v, double& out) {
 std::u16string NumberText(double d) {
   // The fewest significant digits that read back as the same double, in fixed notation for
   // ordinary magnitudes and in exponent notation beyond them, as the automation run-time does.
+  // An infinity and a value that is not a number have no digits: they read as the run-time's
+  // own forms for them.
+  if (std::isnan(d)) return u"-1.#IND";
+  if (std::isinf(d)) return d < 0 ? u"-1.#INF" : u"1.#INF";
   char buf[64];
   int precision = 1;
   for (; precision < 17; ++precision) {
@@ -448,6 +452,9 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
     return DISP_E_TYPEMISMATCH;
   }
   auto rounded = [](double x) { return std::nearbyint(x); };  // banker's rounding, as the run-time does
+  // A value that is not a number lies in no range: it overflows every whole-number and date type
+  // (the range checks below would let it through, and its cast has no result).
+  if (std::isnan(d) && vt != VT_R4 && vt != VT_R8 && vt != VT_BOOL) return DISP_E_OVERFLOW;
   switch (vt) {
     case VT_I2:
       if (rounded(d) < -32768 || rounded(d) > 32767) return DISP_E_OVERFLOW;

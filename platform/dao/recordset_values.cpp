@@ -205,7 +205,9 @@ StoredValue ForColumn(const VARIANT& value, const DeclInfo* decl) {
     VARIANT d;
     convert(d, VT_R8);
     const double v = d.dblVal;
-    if (target == VT_R4 && std::isfinite(v) && std::fabs(v) > double(FLT_MAX)) {
+    // An infinity or a value that is not a number fits no column: it overflows it, whatever
+    // its type, as a single too large for its four bytes does.
+    if (!std::isfinite(v) || (target == VT_R4 && std::fabs(v) > double(FLT_MAX))) {
       ThrowJet(kErrNumericOverflow, u"Numeric field overflow.");
     }
     out.kind = StoredValue::Real;

@@ -187,8 +187,16 @@ FILE* OpenStream(const std::u16string& path, std::u16string_view mode) {
   if (kind == u'r') flags |= plus ? O_RDWR : O_RDONLY;
   if (kind == u'w') flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
   if (kind == u'a') flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-  const int fd = ::open(onDisk.c_str(), flags, 0666);
-  if (fd < 0) return CrtFail<FILE*>(StatError(onDisk, errno), nullptr);
+  // Only a regular file opens: a FIFO or a device under the name would hold the open (or every
+  // read) for ever. It is opened without waiting, looked at, and refused as one that cannot be
+  // read; a regular file's descriptor is then made blocking again.
+  const int fd = ::open(onDisk.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0) return CrtFail<FILE*>(errno == ENXIO ? DWORD(ERROR_ACCESS_DENIED) : StatError(onDisk, errno), nullptr);
+  if (struct stat opened; ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return CrtFail<FILE*>(ERROR_ACCESS_DENIED, nullptr);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string cmode(1, char(kind));
   if (plus) cmode += '+';
   FILE* file = nullptr;

@@ -6,15 +6,65 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 namespace nux::fs {
 
 namespace {
 
-void LockWaiting(int fd) {
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+std::atomic<long long> g_waitLimitMs{kLockWaitLimitMs};
+
+// What a lock file holds: a count its holders advance each time one takes it, so that a waiter
+// can tell a lock that passes from hand to hand (others at work) from one that is held on and
+// on (a holder that stopped).
+uint64_t TakenCount(int fd) {
+  uint64_t count = 0;
+  if (::pread(fd, &count, sizeof count, 0) != ssize_t(sizeof count)) count = 0;
+  return count;
+}
+
+// Takes an exclusive flock, waiting for another holder to let go, as Windows retries a sharing
+// violation for a while: never longer than the limit without the lock changing hands, so that a
+// holder that stopped (a process suspended or hung while it holds the file) cannot hold up every
+// later writer for ever, while a waiter among many busy writers waits its turn. A blocking flock
+// cannot be given a time: the lock is tried again and again with short pauses. `counted`: the
+// file is a lock file, whose count is watched and advanced.
+bool LockWaiting(int fd, bool counted) {
+  using Clock = std::chrono::steady_clock;
+  const auto limit = std::chrono::milliseconds(g_waitLimitMs.load());
+  auto deadline = Clock::now() + limit;
+  uint64_t seen = counted ? TakenCount(fd) : 0;
+  auto pause = std::chrono::microseconds(100);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (counted) {
+        const uint64_t next = TakenCount(fd) + 1;
+        (void)!::pwrite(fd, &next, sizeof next, 0);
+      }
+      return true;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return false;
+    const auto now = Clock::now();
+    if (counted) {
+      const uint64_t count = TakenCount(fd);
+      if (count != seen) {
+        seen = count;
+        deadline = now + limit;
+      }
+    }
+    if (now >= deadline) {
+      errno = EWOULDBLOCK;
+      return false;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
   }
 }
 
@@ -38,7 +88,11 @@ FileLock::FileLock(const std::string& lockPath) {
     error_ = errno;
     return;
   }
-  LockWaiting(fd_);
+  if (!LockWaiting(fd_, true)) {
+    error_ = errno;
+    ::close(fd_);
+    fd_ = -1;
+  }
 }
 
 FileLock::~FileLock() {
@@ -53,9 +107,9 @@ int CreateHeldTemporary(const std::string& folder, const std::string& prefix, st
     path = folder + "/" + prefix + "XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return -1;
-    LockWaiting(fd);
+    // Held for longer than a cleaner takes (a cleaner that stopped): that one is left to it.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+    if (LockWaiting(fd, false) && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
     ::close(fd);
   }
   errno = EAGAIN;
@@ -82,5 +136,9 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
   }
   ::closedir(d);
 }
+
+namespace testing {
+void SetLockWaitLimitMs(long long ms) { g_waitLimitMs = ms < 0 ? kLockWaitLimitMs : ms; }
+}  // namespace testing
 
 }  // namespace nux::fs

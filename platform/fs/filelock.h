@@ -10,9 +10,15 @@
 
 namespace nux::fs {
 
+// How long a lock waits for a holder that keeps it before the file counts as in use.
+inline constexpr long long kLockWaitLimitMs = 5000;
+
 // Holds an exclusive flock on the lock file at a Linux path (created when missing, never
-// removed) for the lifetime of the object; waits for another holder to let go. Locks of one
-// process exclude each other as well, since each object opens the file anew.
+// removed) for the lifetime of the object; waits for another holder to let go. A holder that
+// keeps the lock for kLockWaitLimitMs while it passes to nobody else (a stopped or hung writer)
+// makes it fail: !ok() with error() EWOULDBLOCK, a sharing violation to the caller. The lock file
+// holds a count that each taker advances, by which a waiter sees the lock change hands. Locks
+// of one process exclude each other as well, since each object opens the file anew.
 class FileLock {
  public:
   explicit FileLock(const std::string& lockPath);
@@ -35,5 +41,10 @@ int CreateHeldTemporary(const std::string& folder, const std::string& prefix, st
 // Removes the files "<prefix>XXXXXX" (six letters or digits, as CreateHeldTemporary names
 // them) in the folder that no process holds (see above).
 void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix);
+
+namespace testing {
+// Sets how long a lock waits (a negative value: kLockWaitLimitMs again), for tests.
+void SetLockWaitLimitMs(long long ms);
+}  // namespace testing
 
 }  // namespace nux::fs

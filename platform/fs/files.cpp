@@ -69,7 +69,13 @@ HANDLE CreateFileLinux(const Resolved& resolved, DWORD access, DWORD disposition
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
       }
-      fd = ::open(path.c_str(), accessFlags | O_CLOEXEC | (truncates ? O_TRUNC : 0));
+      // A FIFO, socket or device under a file's name would hold the open, or every read, for
+      // ever: it is no file that can be opened (and the open below does not wait on it).
+      if (!S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+      }
+      fd = ::open(path.c_str(), accessFlags | O_CLOEXEC | O_NONBLOCK | (truncates ? O_TRUNC : 0));
       if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile: look again
       if (fd < 0 && errno == EACCES && !wantRead && !wantWrite) fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     } else {
@@ -95,6 +101,13 @@ HANDLE CreateFileLinux(const Resolved& resolved, DWORD access, DWORD disposition
     SetLastError(ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }
+  // Something else put under the name after it was looked at is refused as well.
+  if (struct stat opened; ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_shared<FileObject>();
   file->fd = fd;
   file->canRead = wantRead;

@@ -32,7 +32,9 @@ DWORD ErrnoToWin32(int err) {
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EBUSY:
+    case EWOULDBLOCK:  // a lock another holder kept for longer than a writer waits
     case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case ENXIO: return ERROR_ACCESS_DENIED;  // a FIFO or device where a file was to be read
     case ELOOP: return ERROR_INVALID_NAME;
     default: return ERROR_GEN_FAILURE;
   }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "fs/filelock.h"
 #include "fs/fs_internal.h"
 #include "fs/path.h"
+#include "fs/wholefile.h"
 
 namespace {
 
@@ -55,44 +57,56 @@ std::u16string ProfilePath(LPCWSTR fileName) {
 
 std::string LinuxPathOf(LPCWSTR fileName) { return nux::fs::ToLinuxPath(ProfilePath(fileName)); }
 
-bool Load(const std::string& linuxPath, IniFile& ini) {
+// Reads the file; ERROR_SUCCESS also for a file that is not there (no lines). A file that is
+// there but cannot be read (no read permission, a read error, a FIFO or device under its name,
+// a size far beyond any ini file) reads as empty; its error tells a writer, which must not
+// rewrite it from nothing.
+DWORD Load(const std::string& linuxPath, IniFile& ini) {
   ini = IniFile{};
-  if (linuxPath.empty()) return true;
+  if (linuxPath.empty()) return ERROR_SUCCESS;
+  std::string bytes;
+  int err = 0;
+  switch (nux::fs::ReadWholeFile(linuxPath, nux::fs::kProfileFileLimit, bytes, &err)) {
+    case nux::fs::WholeFile::kRead: break;
+    case nux::fs::WholeFile::kMissing: return ERROR_SUCCESS;
+    case nux::fs::WholeFile::kNotRegular:
+      if (err == EISDIR) return ERROR_SUCCESS;  // a folder is no file: nothing to read
+      return ERROR_ACCESS_DENIED;
+    case nux::fs::WholeFile::kTooLarge: return ERROR_NOT_ENOUGH_MEMORY;
+    case nux::fs::WholeFile::kFailed: return err == ENOMEM ? DWORD(ERROR_NOT_ENOUGH_MEMORY) : DWORD(ERROR_ACCESS_DENIED);
+  }
   struct stat st;
-  if (::stat(linuxPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return true;
-  // A file that is there but cannot be read (no read permission, a read error) reads as
-  // empty; false tells a writer, which must not rewrite it from nothing.
-  std::ifstream in(linuxPath, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  const std::string bytes = ss.str();
-  ini.exists = true;
-  ini.mode = st.st_mode & 07777;
-  std::u16string text;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    ini.utf16 = true;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      text += char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  if (::stat(linuxPath.c_str(), &st) != 0) st.st_mode = 0;
+  try {
+    ini.exists = true;
+    ini.mode = st.st_mode & 07777;
+    std::u16string text;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+      ini.utf16 = true;
+      text.reserve(bytes.size() / 2);
+      for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        text += char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      }
+    } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      ini.utf8 = true;
+      text = nux::FromUtf8(std::string_view(bytes).substr(3));
+    } else {
+      text = nux::AnsiToWide(bytes);
     }
-  } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    ini.utf8 = true;
-    text = nux::FromUtf8(std::string_view(bytes).substr(3));
-  } else {
-    text = nux::AnsiToWide(bytes);
+    // CR LF, LF and a lone CR each end a line, so a file from any editor reads as its lines.
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find_first_of(u"\r\n", start);
+      if (end == std::u16string::npos) end = text.size();
+      ini.lines.push_back(text.substr(start, end - start));
+      if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
+      start = end + 1;
+    }
+  } catch (const std::bad_alloc&) {
+    ini = IniFile{};
+    return ERROR_NOT_ENOUGH_MEMORY;
   }
-  // CR LF, LF and a lone CR each end a line, so a file from any editor reads as its lines.
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of(u"\r\n", start);
-    if (end == std::u16string::npos) end = text.size();
-    ini.lines.push_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
-    start = end + 1;
-  }
-  return true;
+  return ERROR_SUCCESS;
 }
 
 // ---- lines ----------------------------------------------------------------------
@@ -473,8 +487,8 @@ BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) 
     return FALSE;
   }
   IniFile ini;
-  if (!Load(target, ini)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  if (const DWORD error = Load(target, ini); error != ERROR_SUCCESS) {
+    SetLastError(error);
     return FALSE;
   }
 

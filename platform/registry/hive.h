@@ -113,6 +113,7 @@ class Store {
     std::unique_ptr<Key> root;
     FileId id;
     bool loaded = false;
+    bool unreadable = false;  // the file is there but could not be read: no change is written
   };
 
   void CheckGeneration();

@@ -12,10 +12,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "fs/filelock.h"
 #include "fs/root.h"
+#include "fs/wholefile.h"
 #include "registry/hive.h"
 
 namespace nux::registry {
@@ -38,19 +40,6 @@ bool WriteAll(int fd, const char* p, size_t n) {
     n -= size_t(w);
   }
   return true;
-}
-
-bool ReadAll(int fd, std::string& out) {
-  char buf[65536];
-  for (;;) {
-    ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (r == 0) return true;
-    out.append(buf, size_t(r));
-  }
 }
 
 }  // namespace
@@ -97,27 +86,41 @@ void Store::Refresh(int hive) {
   if (h.loaded && now == h.id) return;
   auto root = std::make_unique<Key>();
   FileId read;
+  bool unreadable = false;
   if (now.exists) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is a hive: a FIFO or a device under its name is never waited on, and
+    // a file far larger than any hive is not read into memory. Either reads as an empty hive
+    // that no change may be written over (Modify refuses it).
+    int fd = nux::fs::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) unreadable = errno != ENOENT;
     if (fd >= 0) {
       // The identity comes from the file that was opened, so it matches what was read even if
       // another process renamed a new hive into place meanwhile.
       struct stat st{};
       std::string text;
-      if (::fstat(fd, &st) == 0 && ReadAll(fd, text)) {
-        read.exists = true;
-        read.dev = st.st_dev;
-        read.ino = st.st_ino;
-        read.size = st.st_size;
-        read.mtime = st.st_mtim;
-        std::vector<RegOp> ops;
-        ParseRegText(text, ops, false);
-        for (const auto& op : ops)
-          if (op.hive == hive || (op.kind == RegOp::kKeepLine && op.hive < 0)) ApplyOp(*root, op);
+      if (::fstat(fd, &st) == 0 &&
+          nux::fs::ReadWholeDescriptor(fd, nux::fs::kHiveFileLimit, text) == nux::fs::WholeFile::kRead) {
+        try {
+          std::vector<RegOp> ops;
+          ParseRegText(text, ops, false);
+          for (const auto& op : ops)
+            if (op.hive == hive || (op.kind == RegOp::kKeepLine && op.hive < 0)) ApplyOp(*root, op);
+          read.exists = true;
+          read.dev = st.st_dev;
+          read.ino = st.st_ino;
+          read.size = st.st_size;
+          read.mtime = st.st_mtim;
+        } catch (const std::bad_alloc&) {
+          root = std::make_unique<Key>();
+          unreadable = true;
+        }
+      } else {
+        unreadable = true;
       }
       ::close(fd);
     }
   }
+  h.unreadable = unreadable;
   h.root = std::move(root);
   h.id = read;
   h.loaded = true;
@@ -224,10 +227,11 @@ LSTATUS Store::Modify(int hive, const std::function<LSTATUS(Key& root, bool& cha
   ::mkdir(folder.c_str(), 0777);
   const std::string path = HiveFilePath(HiveShortName(hive));
   nux::fs::FileLock fileLock(path + ".lock");
-  if (!fileLock.ok()) return ERROR_CANTWRITE;
+  if (!fileLock.ok()) return fileLock.error() == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ERROR_CANTWRITE;
 
   Refresh(hive);
   HiveState& h = hives_[hive];
+  if (h.unreadable) return ERROR_CANTREAD;  // never rewritten from what could not be read
   std::unique_ptr<Key> copy = h.root->Clone();
   bool changed = false;
   LSTATUS status = change(*copy, changed);

@@ -32,6 +32,7 @@
 #include "test_support.h"
 #include "testing/testing.h"
 #include "ui/cursor.h"
+#include "ui/pending.h"
 
 namespace b = nux::browser;
 namespace fs = std::filesystem;
@@ -135,9 +136,24 @@ class MachinePages : public ::testing::Test {
     return std::to_string(n) + " pixels differ in rows " + std::to_string(top) + " to " + std::to_string(bottom);
   }
 
+  // What the page shown before still has under way ends here: its messages are dispatched and
+  // its workers have ended (each posts its message when it ends). Every rest-of-layout message
+  // CheckShown takes after a navigation or a change is then one posted for the page it checks,
+  // never the previous page's, whose paint would be taken for the new page's first part.
+  void Settle() {
+    MSG m;
+    for (int round = 0; round < 12000; ++round) {
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) nux::testing::DispatchMessageWithDialogs(m);
+      if (nux::ui::PendingWork() == 0 && !PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) return;
+      nux::ui::WaitForPendingWork(10);
+    }
+    ADD_FAILURE() << "the previous page's work did not end";
+  }
+
   // Shows the file in the control and checks it (see the top of the file).
   Outcome Check(const std::string& linuxPath) {
     Outcome out;
+    Settle();
     std::u16string url = u"Z:" + nux::FromUtf8(linuxPath);
     std::replace(url.begin(), url.end(), u'/', u'\\');
     if (browser_->Navigate(url) != S_OK) {
@@ -168,6 +184,7 @@ class MachinePages : public ::testing::Test {
     flatten(flatten, doc->body());
     if (pieces < 128) return out;
     Outcome again;
+    Settle();
     if (std::string(std::getenv("NUX_HTML_UNWRAP")) == "plain" && doc->head()) doc->head()->SetInnerHTML(u"");
     doc->ScrollTo(0, 0);
     doc->body()->SetInnerHTML(flat);

@@ -918,10 +918,52 @@ TEST_F(Page, AWorkerForTheZoomOrPageBeforeAChangeLeavesWhenTheFirstPartIsLaidOut
   }
 }
 
+// A worker's layout is for the size and zoom it began with: a resize or a zoom while it lays the
+// page out (here: once it has ended, its layout not taken yet) lays the page out for the new
+// ones, as a layout in one go for them does, and never takes the worker's.
+TEST_F(Page, AResizeOrZoomWhileAWorkerLaysThePageOutIsNotAnsweredByItsLayout) {
+  b::Ref<b::Document> doc =
+      b::Document::ParseHtml(nux::FromUtf8("<html><body>" + LongBody(1100) + "</body></html>"), u"file:///C:/long.htm");
+  b::LayoutMedia before;
+  before.width = 400;
+  before.height = 300;
+  const struct {
+    const char* what;
+    int width, height, zoom;
+  } cases[] = {{"narrower", 250, 300, 2}, {"wider", 700, 300, 2}, {"taller", 400, 500, 2}, {"zoomed in", 400, 300, 4},
+               {"zoomed out", 400, 300, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    b::PageLayout page(doc.get());
+    ASSERT_TRUE(page.UpdateFirst(before, 300));
+    ASSERT_TRUE(page.StartRest(window_, WM_NULL));
+    ASSERT_TRUE(WaitUntil([&] { return !page.resting(); })) << "the worker to end";
+    b::LayoutMedia after = before;
+    after.width = c.width;
+    after.height = c.height;
+    after.zoom = c.zoom;
+    ASSERT_TRUE(page.Update(after));
+    b::PageLayout whole(doc.get());
+    ASSERT_TRUE(whole.Update(after));
+    EXPECT_TRUE(page.valid());
+    EXPECT_EQ(page.media().width, c.width);
+    EXPECT_EQ(page.media().height, c.height);
+    EXPECT_EQ(page.media().zoom, c.zoom);
+    EXPECT_EQ(page.contentWidth(), whole.contentWidth());
+    EXPECT_EQ(page.contentHeight(), whole.contentHeight());
+    EXPECT_EQ(page.texts().size(), whole.texts().size());
+  }
+  EXPECT_TRUE(nux::ui::WaitForPendingWork(60000));
+}
+
 TEST_F(Page, TheProcesssExitStopsTheWorkersOfPagesStillShownBeforeItsCleanUp) {
   // A page still shown when the process exits, its worker at work (held there): the exit stops
   // the worker and waits for it before what was set up earlier is cleaned up. The handler set
   // up first runs last and tells whether a worker was still at work by then.
+  // The exit runs in a process started afresh for this test alone: a forked copy of this one
+  // would hold the exit handlers that earlier tests set up, before this test's own.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         std::atexit([] { _exit(nux::ui::PendingWork() == 0 && b::PageLayout::RestsAtWork() == 0 ? 0 : 3); });
@@ -938,6 +980,7 @@ TEST_F(Page, TheProcesssExitStopsTheWorkersOfPagesStillShownBeforeItsCleanUp) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(Page, EachPrintedPageIsAPictureInTheSpoolFolder) {

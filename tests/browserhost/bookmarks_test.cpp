@@ -344,7 +344,14 @@ TEST_F(BookmarkTest, AStoreThatCannotBeOpenedIsSetAsideAndANewOneMade) {
     ASSERT_TRUE(host.InitBookmarks(storePath_, TRUE));
     const auto boxes = nux::ui::MessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(u"Bookmark.mdb.bad"), std::u16string::npos) << Narrow(boxes[0].text);
+    const std::string path = Narrow(std::u16string(storePath_.GetString()));
+    const std::string text = Narrow(boxes[0].text);
+    EXPECT_EQ(text.rfind("Die Lesezeichen-Datei \"" + path + "\" kann nicht geöffnet werden (", 0), 0u) << text;
+    EXPECT_NE(text.find(").\n\nSie wurde als \"" + path + ".bad\" aufbewahrt; ab jetzt wird eine neue, leere "
+                        "Lesezeichen-Datei benutzt."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(Narrow(boxes[0].caption), "LESEZEICHEN");
     EXPECT_EQ(nuxtest::ReadFile(file + ".bad"), c.bytes);
     host.m_lContentID = 1;
     EXPECT_GT(host.AddBookmark(u"works", u""), 0);
@@ -396,11 +403,11 @@ TEST_F(BookmarkTest, AStoreAnotherProgramHoldsIsKeptAndBookmarksAreOffForTheSess
     const auto boxes = nux::ui::MessageBoxLog();
     ASSERT_EQ(boxes.size(), 1u);
     const std::string text = Narrow(boxes[0].text);
-    EXPECT_NE(text.find("cannot be used now (Could not use '" + Narrow(std::u16string(storePath_.GetString())) +
-                        "'; file already in use)"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("The file is kept as it is"), std::string::npos) << text;
+    const std::string path = Narrow(std::u16string(storePath_.GetString()));
+    EXPECT_EQ(text, "Die Lesezeichen-Datei \"" + path + "\" kann zurzeit nicht benutzt werden (Could not use '" + path +
+                        "'; file already in use).\n\nDie Datei bleibt, wie sie ist; die Lesezeichen sind ausgeschaltet, "
+                        "bis der Viewer wieder geöffnet wird.");
+    EXPECT_EQ(Narrow(boxes[0].caption), "LESEZEICHEN");
     EXPECT_TRUE(holder.Release());
   }
   EXPECT_EQ(nuxtest::ReadFile(file), before);

@@ -32,6 +32,8 @@ TEST(SearchMarks, HitsInTextAreMarkedAndNowhereElse) {
       // A word holding a character the markup writes as a reference finds it as written.
       {u"AT&amp;T at&amp;t AT&T", {u"AT&T"}, u"[AT&amp;T] [at&amp;t] AT&T"},
       {u"a&lt;b&nbsp;c", {u"a<b\u00A0c"}, u"[a&lt;b&nbsp;c]"},
+      // Such a hit ends where its word ends, with text right after it.
+      {u"AT&amp;Tx a &amp; bc d&nbsp;ef", {u"AT&T", u"a & b", u"d\u00A0e"}, u"[AT&amp;T]x [a &amp; b]c [d&nbsp;e]f"},
       // Empty terms are skipped.
       {u"a star", {u"", u"star"}, u"a [star]"},
       // Every letter has its cases, and "ß" is "ss": the hit keeps the page's own spelling.

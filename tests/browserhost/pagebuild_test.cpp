@@ -155,6 +155,11 @@ TEST_F(PageBuildTest, MarksInTheTreeGiveThePageTheMarkupGives) {
        u"<PRE>star\n star</PRE><TEXTAREA>\nstar</TEXTAREA><NOSCRIPT>star <b>star</b></NOSCRIPT>"
        u"<template><p>star</p></template><p>star</p>",
        {u"star"}},
+      // In the browser's own form, so that the marks go straight into the tree.
+      {"hits holding references end where their word ends, with text right after them",
+       u"<P>AT&amp;Tx and more words</P><P>then a &amp; bc and more</P><P>d&nbsp;ef and more</P>"
+       u"<P>&lt;j&gt;k and more</P>",
+       {u"AT&T", u"a & b", u"d\u00A0e", u"<j>"}},
       {"text that looks like markup, and words with markup's characters",
        u"<P>title=\"star\" &lt;a href=star&gt; star&gt; 'star' &lt;star&gt; &amp;star; a&amp;b</P>",
        {u"href=star", u"\"star\"", u"'star'", u"<star>", u"t&", u"&a", u"lt", u"r>", u"star"}},

@@ -1,7 +1,9 @@
 // Automation values: BSTR, VARIANT ownership and conversions, currency text and OLE dates.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "base/codepage.h"
@@ -112,6 +114,32 @@ TEST(Variant, ChangeTypeBetweenNumbersTextsAndDates) {
   EXPECT_EQ(VariantChangeType(&out, &null, 0, VT_BSTR), DISP_E_TYPEMISMATCH);
   VariantClear(&out);
   VariantClear(&text);
+}
+
+TEST(Variant, DoublesWithoutDigitsBecomeTextAndOverflowEveryWholeNumber) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {inf, "1.#INF"}, {-inf, "-1.#INF"}, {nan, "-1.#IND"}, {1e308, "1E+308"}, {-2.5e-300, "-2.5E-300"}, {0.1, "0.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    VARIANT in;
+    VariantInit(&in);
+    in.vt = VT_R8;
+    in.dblVal = c.value;
+    VARIANT out;
+    VariantInit(&out);
+    ASSERT_EQ(VariantChangeType(&out, &in, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(Utf8(out.bstrVal), c.text);
+    VariantClear(&out);
+    if (std::isfinite(c.value)) continue;
+    for (VARTYPE to : {VARTYPE(VT_I2), VARTYPE(VT_I4), VARTYPE(VT_UI1), VARTYPE(VT_CY), VARTYPE(VT_DATE)}) {
+      EXPECT_EQ(VariantChangeType(&out, &in, 0, to), DISP_E_OVERFLOW) << to;
+    }
+  }
 }
 
 TEST(Currency, TextIsThePlainNumber) {

@@ -2,6 +2,7 @@
 // the test's own.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace nuxtest {
@@ -69,5 +70,19 @@ inline std::string SourceDir() {
   return ".";
 #endif
 }
+
+// Makes a FIFO at the Linux path (its folders made as needed); false when it cannot.
+bool MakeFifo(const std::string& linuxPath);
+
+// Runs `call` on a thread of its own and tells whether it returned within `seconds`. A call
+// that has not (it waits on the FIFO at fifoPath) is let go by opening the FIFO's other end
+// until it returns, so that a test of code that waits fails instead of hanging.
+bool ReturnsWithoutWaitingOn(const std::string& fifoPath, const std::function<void()>& call, int seconds = 20);
+
+// Makes a sparse file of the size at the Linux path: no disk is used for its (zero) bytes.
+bool MakeSparseFile(const std::string& linuxPath, long long size);
+
+// Waits (at most ten seconds) until the process is stopped (by SIGSTOP); false when it never was.
+bool AwaitStopped(int pid);
 
 }  // namespace nuxtest

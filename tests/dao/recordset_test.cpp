@@ -396,6 +396,22 @@ TEST_F(ExclusiveStore, LookUpKeepsItsSetThroughWrites) {
   own.MoveNext();
   EXPECT_EQ(own.GetFieldValue(u"MID").lVal, 5);
   EXPECT_EQ(own.GetRecordCount(), 2);
+  own.Close();
+
+  // A write whose statement the connection keeps, made twice while a look-up's set is still to
+  // be read: the records it adds are not in the set (5 and 9 are).
+  const LPCWSTR insert = u"INSERT INTO Bookmark (PID, MID, Title) VALUES (7, 11, 'kept')";
+  db_.Execute(insert);
+  CDaoRecordset kept(&db_);
+  kept.Open(dbOpenDynaset, u"SELECT * FROM Bookmark WHERE PID = 7", 0);
+  EXPECT_EQ(kept.GetFieldValue(u"MID").lVal, 5);
+  db_.Execute(insert);
+  db_.Execute(insert);
+  EXPECT_EQ(kept.GetRecordCount(), 3);  // 5, 9 and the first 11
+  kept.MoveLast();
+  EXPECT_EQ(kept.GetFieldValue(u"MID").lVal, 11);
+  kept.MovePrev();
+  EXPECT_EQ(kept.GetFieldValue(u"MID").lVal, 9);
 }
 
 // A look-up's first record is read when its fields are asked for: another look-up of the same

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -49,6 +50,39 @@ TEST(Files, AFolderNeverOpensAsAFile) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
 }
 
+// A FIFO under a file's name is no file: every open fails at once as one that cannot be opened,
+// whatever the mode, and nothing waits for the FIFO's other end.
+TEST(Files, AFifoNeverOpensAndIsNeverWaitedOn) {
+  nuxtest::ScopedPlatformRoot root;
+  const std::string fifo = root.DriveC() + "/host/pipe.txt";
+  ASSERT_TRUE(nuxtest::MakeFifo(fifo));
+  for (const char16_t* mode : {u"r", u"rb", u"rt", u"r+b", u"w", u"wb", u"a", u"a+b"}) {
+    FILE* file = reinterpret_cast<FILE*>(1);
+    DWORD error = 0;
+    EXPECT_TRUE(nuxtest::ReturnsWithoutWaitingOn(fifo, [&] {
+      file = _wfopen(u"C:\\host\\pipe.txt", mode);
+      error = GetLastError();
+    }));
+    EXPECT_EQ(file, nullptr) << nux::ToUtf8(mode);
+    if (file) std::fclose(file);
+    EXPECT_EQ(error, DWORD(ERROR_ACCESS_DENIED)) << nux::ToUtf8(mode);
+  }
+  for (DWORD access : {DWORD(GENERIC_READ), DWORD(GENERIC_WRITE), DWORD(GENERIC_READ | GENERIC_WRITE)}) {
+    HANDLE h = nullptr;
+    DWORD error = 0;
+    EXPECT_TRUE(nuxtest::ReturnsWithoutWaitingOn(fifo, [&] {
+      h = CreateFileW(u"C:\\host\\pipe.txt", access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      error = GetLastError();
+    }));
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << access;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    EXPECT_EQ(error, DWORD(ERROR_ACCESS_DENIED)) << access;
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // Names Windows keeps for its devices, in any folder and with any extension: the null device
 // opens and takes everything, the others are not there; no file or folder of such a name is
 // ever made, and one that exists on the disk is left alone.
@@ -64,6 +98,8 @@ TEST(Files, DeviceNamesOpenTheDeviceAndNeverMakeAFile) {
       {u"C:\\Data\\con.txt", false},  {u"C:\\Data\\PRN", false},     {u"C:\\Data\\aux.log", false},
       {u"C:\\Data\\COM1", false},     {u"C:\\Data\\com9.dat", false}, {u"C:\\Data\\LPT1", false},
       {u"C:\\Data\\lpt3.txt", false}, {u"C:\\Data\\COM\u00B9", false}, {u"C:\\Data\\CONOUT$", false},
+      // The name before the first dot, however many follow.
+      {u"C:\\Data\\nul.tar.gz", true}, {u"C:\\Data\\com1.a.b", false},
   };
   SetCurrentDirectoryW(u"C:\\Data");
   for (const auto& c : cases) {

@@ -115,6 +115,9 @@ TEST_F(FindTest, NothingFoundTellsWhy) {
       {u"C:\\D*\\inner", ERROR_INVALID_NAME},
       {u"C:\\Dir\\S?b\\*", ERROR_INVALID_NAME},
       {u"C:\\*\\Sub\\inner", ERROR_INVALID_NAME},
+      {u"C:\\a*\\*.txt", ERROR_INVALID_NAME},
+      {u"C:\\D*\\*.txt", ERROR_INVALID_NAME},
+      {u"C:\\Dir\\S?b\\in*", ERROR_INVALID_NAME},
   };
   for (const auto& c : cases) {
     DWORD error = 0;

@@ -1,10 +1,14 @@
 // Profile files and copies written by several processes at once: no write is lost, and the
 // temporary files of a writer that was killed are removed by the next writer.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -192,6 +196,61 @@ TEST_F(ProfileProcesses, OnlyTemporariesAreTakenForStaleOnes) {
   EXPECT_EQ(Named(folder, ".nuxini-"), std::set<std::string>{".nuxini-notes.txt"});
   EXPECT_EQ(Named(folder, ".nuxcopy-"), (std::set<std::string>{".nuxcopy-keep", ".nuxcopy-backup-2"}));
   EXPECT_EQ(nuxtest::ReadFile(folder + "/.nuxini-notes.txt"), "mine");
+}
+
+// A writer stopped (SIGSTOP) while it held an ini file's lock holds up a later writer for a few
+// seconds, not for ever: that write fails as a sharing violation and changes nothing, and once
+// the holder is gone writes go through again.
+TEST_F(ProfileProcesses, AStoppedHolderMakesALaterWriteFailInUseInsteadOfWaitingForEver) {
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "1", "C:\\cfg\\Held.ini"));
+  const std::string before = nuxtest::ReadFile(Folder() + "/Held.ini");
+  HANDLE holder = StartChild("hold " + Folder() + "/.HELD.INI.nuxlock C:\\cfg\\ready.txt");
+  ASSERT_TRUE(AwaitFile(Folder() + "/ready.txt", "the holder"));
+  const pid_t pid = pid_t(GetProcessId(holder));
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(nuxtest::AwaitStopped(pid));
+
+  auto write = std::async(std::launch::async, [] {
+    const BOOL ok = WritePrivateProfileStringA("S", "K", "2", "C:\\cfg\\Held.ini");
+    return std::make_pair(ok, GetLastError());
+  });
+  const bool returned = write.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "the write waited on the stopped holder";
+  ::kill(pid, SIGCONT);
+  TerminateProcess(holder, 9);
+  ExitCodeOf(holder);
+  const auto [ok, error] = write.get();
+  if (returned) {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, DWORD(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(nuxtest::ReadFile(Folder() + "/Held.ini"), before);
+  }
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "3", "C:\\cfg\\Held.ini"));
+  EXPECT_EQ(GetPrivateProfileIntA("S", "K", 0, "C:\\cfg\\Held.ini"), 3u);
+}
+
+// Under a memory limit, a file of gigabytes under an ini file's name costs nothing: a reader
+// gets its default, a writer fails, and the process lives.
+TEST_F(ProfileProcesses, AHugeIniFileIsNeverReadIntoALimitedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer takes more address space than any limit leaves";
+#else
+  ASSERT_TRUE(nuxtest::MakeSparseFile(Folder() + "/Huge.ini", 3ll << 30));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    char value[16] = {};
+    const DWORD n = GetPrivateProfileStringA("S", "K", "default", value, sizeof value, "C:\\cfg\\Huge.ini");
+    const BOOL written = WritePrivateProfileStringA("S", "K", "v", "C:\\cfg\\Huge.ini");
+    const DWORD error = GetLastError();
+    ::_exit(n == 7 && std::string(value) == "default" && !written && error == ERROR_NOT_ENOUGH_MEMORY ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 }  // namespace

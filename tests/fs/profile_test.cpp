@@ -346,3 +346,51 @@ TEST_F(ProfileTest, AFileThatCannotBeReadIsNeverRewritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FIFO, or a file of gigabytes, under an ini file's name: a reader gets the default at once
+// (nothing read), a writer fails naming why, and the file stays as it was.
+TEST_F(ProfileTest, AFifoOrAHugeFileIsNeitherWaitedOnNorReadIntoMemory) {
+  const long long limit = 16ll << 20;
+  const struct {
+    const char* name;
+    long long size;  // -1: a FIFO
+    DWORD writeError;
+  } cases[] = {
+      {"Pipe.ini", -1, ERROR_ACCESS_DENIED},
+      {"JustOver.ini", limit + 1, ERROR_NOT_ENOUGH_MEMORY},
+      {"Huge.ini", 4ll << 30, ERROR_NOT_ENOUGH_MEMORY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Linux(std::string("cfg/") + c.name);
+    ASSERT_TRUE(c.size < 0 ? nuxtest::MakeFifo(file) : nuxtest::MakeSparseFile(file, c.size));
+    const std::string path = std::string("C:\\cfg\\") + c.name;
+    char value[32] = {};
+    DWORD length = 99;
+    UINT number = 99;
+    BOOL written = TRUE;
+    DWORD error = 0;
+    EXPECT_TRUE(nuxtest::ReturnsWithoutWaitingOn(file, [&] {
+      length = GetPrivateProfileStringA("S", "K", "default", value, sizeof value, path.c_str());
+      number = GetPrivateProfileIntA("S", "K", 7, path.c_str());
+      written = WritePrivateProfileStringA("S", "K", "v", path.c_str());
+      error = GetLastError();
+    }));
+    EXPECT_EQ(std::string(value, length), "default");
+    EXPECT_EQ(number, 7u);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, c.writeError);
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    if (c.size < 0) {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    } else {
+      EXPECT_EQ(st.st_size, c.size);
+      EXPECT_LT(st.st_blocks, 64);  // still sparse: nothing was written into it
+    }
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -719,6 +720,104 @@ TEST_F(InstallTest, HostFileWrittenHalfwayIsDescribedByTheRegisterAsItIs) {
     // Nothing is left for a next run to repair.
     const std::string journal = "\n" + ReadHost("media\\files.dat.journal");
     EXPECT_EQ(journal.find("\nC "), std::string::npos) << journal;
+  }
+}
+
+// The repair of a stopped install writes what the install writes after its plug-in was recorded
+// (the start value; the edition tag when the install had its register enabled), and nothing for
+// a plug-in the settings never recorded or for an install whose register was disabled.
+TEST_F(InstallTest, RepairWritesTheStartValueAndTagOnlyWhereTheInstallWouldHave) {
+  constexpr int32_t kOldTag = 12345;
+  const struct {
+    const char* journal;
+    const char* plugins;  // the recorded plug-ins
+    bool startValue;
+    bool tag;
+  } cases[] = {
+      {"B 7 1\n", " 7", true, true},
+      {"B 7 0\n", " 7", true, false},    // the install's register was disabled
+      {"B 7 1\n", "", false, false},     // killed before its plug-in was recorded
+      {"B 7 1\n", " 3", false, false},
+      {"B 7 0\n", " 3,8", false, false},
+      {"B 3 1\nB 7 1\n", " 3", true, true},  // an earlier install of a recorded plug-in
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.journal) + "recorded:" + c.plugins);
+    SetSetting(false, "StartPlugins", "0");
+    SetSetting(true, "Plugins", c.plugins);
+    WriteRegister(kOldTag, {{RegisterFileId("data\\kart.dat"), Checksum("old kart")}});
+    WriteHost("media\\files.dat.journal", c.journal);
+    ASSERT_NE(ComputeEditionTag(-1), kOldTag);
+    RepairInterruptedInstall();
+    std::string value;
+    EXPECT_TRUE(GetSetting(false, "StartPlugins", value));
+    EXPECT_EQ(value, c.startValue ? "1" : "0");
+    int32_t tag = 0;
+    const auto pairs = ReadRegisterPairs(&tag);
+    EXPECT_EQ(tag, c.tag ? ComputeEditionTag(-1) : kOldTag);
+    EXPECT_EQ(pairs.size(), 1u);
+    EXPECT_FALSE(HostExists("media\\files.dat.journal"));
+  }
+}
+
+// A register, a journal or a host file that is a FIFO or far too large: the install neither waits
+// on it (holding the host's work lock) nor reads it into memory, nor writes over it; it stops
+// naming the file (the host's string table that cannot be read refuses the plug-in as one of
+// another version), and the file and the settings stay as they were.
+TEST_F(InstallTest, AHostFileThatIsAFifoOrHugeStopsTheInstallNamingIt) {
+  const long long kHuge = 4ll << 30;
+  const char* const kOtherVersion = "m3 line\nsecond\nthird\n";
+  const struct {
+    const char* file;
+    long long size;       // -1: a FIFO
+    const char* message;  // nullptr: one that names the file
+  } cases[] = {
+      {"media\\files.dat", -1, nullptr},         {"media\\files.dat", (32ll << 20) + 1, nullptr},
+      {"media\\files.dat", kHuge, nullptr},      {"media\\files.dat.journal", -1, nullptr},
+      {"media\\files.dat.journal", kHuge, nullptr}, {"menu.txt", -1, nullptr},
+      {"menu.txt", kHuge, nullptr},               {"SVStrings.txt", -1, kOtherVersion},
+      {"SVStrings.txt", kHuge, kOtherVersion},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.size));
+    TearDown();
+    DeleteSettingsKey(true);
+    DeleteSettingsKey(false);
+    SetUp();
+    ui_ = FakeUi{};
+    const std::string linux = HostLinux(c.file);
+    ::unlink(linux.c_str());
+    ASSERT_TRUE(c.size < 0 ? nuxtest::MakeFifo(linux) : nuxtest::MakeSparseFile(linux, c.size));
+    int result = 0;
+    std::string halted;
+    EXPECT_TRUE(nuxtest::ReturnsWithoutWaitingOn(linux, [&] {
+      try {
+        result = Run();
+      } catch (const HaltError& e) {
+        halted = e.what();
+      }
+    }));
+    std::string shown = halted.empty() && !ui_.messages.empty() ? ui_.messages.back().text : halted;
+    EXPECT_TRUE(!halted.empty() || result == -1) << result;
+    if (c.message) {
+      EXPECT_EQ(shown, c.message);
+    } else {
+      std::string named = std::string(kWork) + c.file;
+      for (std::string* text : {&shown, &named})
+        for (char& ch : *text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_NE(shown.find(named), std::string::npos) << shown;
+    }
+    std::string value;
+    EXPECT_FALSE(GetSetting(true, "Plugins", value));
+    EXPECT_FALSE(GetSetting(false, "StartPlugins", value));
+    struct stat st;
+    ASSERT_EQ(::stat(linux.c_str(), &st), 0);
+    if (c.size < 0) {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    } else {
+      EXPECT_EQ(st.st_size, c.size);
+    }
+    ::unlink(linux.c_str());
   }
 }
 

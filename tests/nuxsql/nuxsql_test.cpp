@@ -111,6 +111,37 @@ TEST_F(NuxSql, StatementsFromStandardInputAndTabSeparatedFields) {
             "2\tblau\n");
 }
 
+TEST_F(NuxSql, AnInfiniteNumberIsNeverStoredAndReadsAsText) {
+  const std::string file = File("numbers.mdb");
+  Outcome made = Sql({"--create", file, "CREATE TABLE N (ID LONG, D DOUBLE, S SINGLE)", "INSERT INTO N VALUES (1, 2.5, 1)"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const struct {
+    std::string statement;
+    int status;
+    std::string out;
+    std::string error;  // the start of the error, "" for none
+  } cases[] = {
+      {"INSERT INTO N VALUES (2, 1e309, 1)", 1, "", "nuxsql: error 3349: Numeric field overflow."},
+      {"INSERT INTO N VALUES (2, -1e400, 1)", 1, "", "nuxsql: error 3349: "},
+      {"INSERT INTO N VALUES (2, 1, 1e309)", 1, "", "nuxsql: error 3349: "},
+      {"INSERT INTO N (ID, D) VALUES (2, 1e308 * 10)", 1, "", "nuxsql: error 3349: "},
+      {"UPDATE N SET D = D * 1e308 * 1e308", 1, "", "nuxsql: error 3349: "},
+      {"UPDATE N SET S = -1e400 WHERE ID = 1", 1, "", "nuxsql: error 3349: "},
+      {"SELECT 1e308 * 10 AS X FROM N", 0, "X\n1.#INF\n", ""},
+      {"SELECT -1e400 AS X FROM N", 0, "X\n-1.#INF\n", ""},
+      {"SELECT D * 1e308 * 1e308 AS X, -D * 1e308 * 1e308 AS Y FROM N", 0, "X\tY\n1.#INF\t-1.#INF\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    Outcome r = Sql({file, c.statement});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
+  }
+  Outcome kept = Sql({file, "SELECT * FROM N"});
+  EXPECT_EQ(kept.out, "ID\tD\tS\n1\t2.5\t1\n");
+}
+
 // A statement ends at a ';' outside quotes and brackets, or at the end of the input: it may run
 // over lines, and one line or argument may hold several.
 TEST_F(NuxSql, StatementsRunOverLinesAndEndAtASemicolon) {

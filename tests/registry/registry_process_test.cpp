@@ -1,13 +1,17 @@
 // The hives shared between processes: what one process writes another reads, writers never
 // lose each other's values, and an interrupted write leaves the old hive.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "registry_helpers.h"
@@ -165,6 +169,90 @@ TEST_F(RegistryProcesses, FailedWriteKeepsTheHiveInMemoryAndOnDisk) {
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(k, u"New", 0, KEY_READ, &sub));
   }
   // The failure was for one write only.
+  EXPECT_EQ(ERROR_SUCCESS, SetString(k, u"Old", u"kept"));
+  ForgetCache();
+  EXPECT_EQ(u"kept", QueryString(k, u"Old"));
+  RegCloseKey(k);
+}
+
+// A hive file that is a FIFO, or one of gigabytes: a reader finds nothing at once, a write is
+// refused instead of being written over it, and the file stays as it was.
+TEST_F(RegistryProcesses, AHiveThatIsAFifoOrHugeIsNeitherWaitedOnNorRewritten) {
+  const std::string hive = nux::registry::HiveFilePath("HKCU");
+  const struct {
+    const char* what;
+    long long size;  // -1: a FIFO
+  } cases[] = {{"a FIFO", -1}, {"just over the limit", (64ll << 20) + 1}, {"four gigabytes", 4ll << 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(hive);
+    ForgetCache();
+    ASSERT_TRUE(c.size < 0 ? nuxtest::MakeFifo(hive) : nuxtest::MakeSparseFile(hive, c.size));
+    LONG opened = -1, written = -1;
+    EXPECT_TRUE(nuxtest::ReturnsWithoutWaitingOn(hive, [&] {
+      HKEY k = nullptr;
+      opened = RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &k);
+      if (k) RegCloseKey(k);
+      written = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+      if (written == ERROR_SUCCESS) RegCloseKey(k);
+    }));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, opened);
+    EXPECT_EQ(ERROR_CANTREAD, written);
+    struct stat st;
+    ASSERT_EQ(0, ::stat(hive.c_str(), &st));
+    if (c.size < 0) {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    } else {
+      EXPECT_EQ(c.size, st.st_size);
+      EXPECT_LT(st.st_blocks, 64);
+    }
+  }
+  // The other hives are untouched by it.
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Shared", 0, KEY_ALL_ACCESS, &k));
+  EXPECT_EQ(u"old value", QueryString(k, u"Old"));
+  RegCloseKey(k);
+}
+
+// A writer stopped (SIGSTOP) while it held a hive's lock holds up a later writer for a few
+// seconds, not for ever: that write fails as a sharing violation and changes nothing.
+TEST_F(RegistryProcesses, AStoppedHolderMakesALaterWriteFailInUseInsteadOfWaitingForEver) {
+  const std::string hive = nux::registry::HiveFilePath("HKLM");
+  const std::string before = nuxtest::ReadFile(hive);
+  int ready[2];
+  ASSERT_EQ(0, ::pipe(ready));
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open((hive + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char got = 0;
+  ASSERT_EQ(1, ::read(ready[0], &got, 1));
+  ::close(ready[0]);
+  ASSERT_EQ(0, ::kill(holder, SIGSTOP));
+  ASSERT_TRUE(nuxtest::AwaitStopped(holder));
+
+  auto write = std::async(std::launch::async, [] {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Shared", 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return LONG(-1);
+    const LONG status = SetString(k, u"Old", u"lost");
+    RegCloseKey(k);
+    return status;
+  });
+  const bool returned = write.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "the write waited on the stopped holder";
+  ::kill(holder, SIGKILL);
+  EXPECT_EQ(128 + SIGKILL, ExitStatus(holder));
+  const LONG status = write.get();
+  if (returned) {
+    EXPECT_EQ(ERROR_SHARING_VIOLATION, status);
+    EXPECT_EQ(before, nuxtest::ReadFile(hive));
+  }
+  HKEY k = Create(HKEY_LOCAL_MACHINE, u"Software\\Shared");
+  ASSERT_NE(nullptr, k);
   EXPECT_EQ(ERROR_SUCCESS, SetString(k, u"Old", u"kept"));
   ForgetCache();
   EXPECT_EQ(u"kept", QueryString(k, u"Old"));

@@ -184,7 +184,8 @@ TEST(ResourceFile, UnseekableFileIsNotRead) {
   ASSERT_EQ(write(fds[1], "abc", 3), 3);
   const std::u16string path = nux::fs::ToWindowsPath("/proc/self/fd/" + std::to_string(fds[0]));
   CResourceFile file;
-  ASSERT_TRUE(file.Open(path.c_str()));
+  // A pipe is no file: it does not even open, and nothing of it is read.
+  EXPECT_FALSE(file.Open(path.c_str()));
   BYTE* data = nullptr;
   DWORD size = 0;
   EXPECT_FALSE(file.ReadAll(data, size));

@@ -101,10 +101,18 @@ TEST_F(SearchParserTest, QueriesGiveStatementsAndWords) {
       {"((a))", 0, "((a))", "((" + Has("A") + "))", {"A"}},
       {" ( a )  b ", 0, "(a) b", "(" + Has("A") + ") AND " + Has("B"), {"A", "B"}},
       {"(a)(b)", 0, "(a) (b)", "(" + Has("A") + ") AND (" + Has("B") + ")", {"A", "B"}},
-      {"\"sun\"", 1, "\"sun\"", Has("sun"), {"sun"}},  // a phrase keeps its letters as typed
+      // A quoted single word is upper-cased, searched as a substring (also with whole words on)
+      // and highlighted without its quotes; a phrase of several words keeps its letters as typed.
+      {"\"sun\"", 1, "\"sun\"", Has("SUN"), {"SUN"}},
+      {"\"étoile\" or \"Große Wolke\"", 0, "\"étoile\" or \"Große Wolke\"", Has("ÉTOILE") + " OR " + Has("Große Wolke"),
+       {"ÉTOILE", "Große Wolke"}},
       {"\"Big Sun\" Moon", 1, "\"Big Sun\" Moon", Has("Big Sun") + " AND " + Whole("MOON"), {"Big Sun", "MOON"}},
       {"\"a b", 0, "\"a b", "", {}},  // an unclosed phrase is dropped
       {"\"\" sun", 0, "\"\" sun", Has("SUN"), {"SUN"}},
+      // An empty phrase is no word: it never becomes a test that every record passes.
+      {"\"\"", 0, "\"\"", "", {}},
+      {"\"\" or \"\" not \"\"", 1, "\"\" or \"\" not \"\"", "", {}},
+      {"sun \"\"", 1, "sun \"\"", Whole("SUN"), {"SUN"}},
       {"a?b*c", 0, "a b c", Has("A") + " AND " + Has("B") + " AND " + Has("C"), {"A", "B", "C"}},
       {"#1", 0, "#1", Has("#1"), {"#1"}},
       {"a () b (( ))", 0, "a  b", Has("A") + " AND " + Has("B"), {"A", "B"}},

@@ -388,6 +388,19 @@ TEST_F(Controls, TheCaretIsDrawnWhereTheEditPutsItAndBlinks) {
   EXPECT_EQ(shown(), (std::vector<int>{}));
   nux::testing::AdvanceAndPump(GetCaretBlinkTime(), 10);
   EXPECT_TRUE(nux::ui::CaretShownOnPixels());
+  // Hidden, it stays off the pixels through every blink and every paint of the edit, and is
+  // back at once when shown again.
+  ASSERT_TRUE(HideCaret(e));
+  for (int blink = 0; blink < 3; ++blink) {
+    EXPECT_FALSE(nux::ui::CaretShownOnPixels()) << blink;
+    EXPECT_EQ(shown(), (std::vector<int>{})) << blink;
+    nux::testing::AdvanceAndPump(GetCaretBlinkTime(), 10);
+    InvalidateRect(e, nullptr, TRUE);
+    nux::testing::PumpMessages();
+  }
+  ASSERT_TRUE(ShowCaret(e));
+  EXPECT_TRUE(nux::ui::CaretShownOnPixels());
+  EXPECT_EQ(shown(), (std::vector<int>{1}));
 
   nux::testing::TypeText(u"WW");
   nux::testing::PumpMessages();
@@ -406,6 +419,9 @@ TEST_F(Controls, TheCaretIsDrawnWhereTheEditPutsItAndBlinks) {
   POINT clicked{};
   GetCaretPos(&clicked);
   EXPECT_EQ(clicked.x, at.x);
+  // Drawn there as after the typing, and no longer at the start where Home had put it.
+  EXPECT_TRUE(nux::ui::CaretShownOnPixels());
+  EXPECT_EQ(shown(), (std::vector<int>{}));
   SetFocus(other);
   nux::testing::PumpMessages();
   EXPECT_FALSE(nux::ui::CaretShownOnPixels());
