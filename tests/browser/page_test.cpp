@@ -701,6 +701,15 @@ int PumpWaiting() {
   return n;
 }
 
+// Dispatches as PumpWaiting does until the control's load is done (a long page is read and
+// parsed beside the loop), a minute at most.
+void PumpUntilLoaded(b::WebBrowser* browser) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (browser->busy() && std::chrono::steady_clock::now() < until) {
+    if (PumpWaiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Holds the layout workers for the life of a test's scope.
 struct HeldRests {
   HeldRests() { b::PageLayout::HoldRests(true); }
@@ -732,7 +741,7 @@ TEST_F(Page, WhileAWorkerLaysTheRestOutTheWindowAnswersAndShowsTheFirstPart) {
     HeldRests held;
     root_.Write("drive_c/page.htm", "<html><body>" + LongBody(1100) + "</body></html>");
     ASSERT_EQ(browser_->Navigate(u"C:\\page.htm"), S_OK);
-    PumpWaiting();
+    PumpUntilLoaded(browser_);
     doc = browser_->document();
     ASSERT_TRUE(doc && doc->view());
     UpdateWindow(window_);
@@ -796,7 +805,7 @@ TEST_F(Page, AWorkersLayoutOfAPageChangedMeanwhileIsNotTaken) {
     HeldRests held;
     root_.Write("drive_c/page.htm", "<html><body>" + LongBody(1100) + "</body></html>");
     ASSERT_EQ(browser_->Navigate(u"C:\\page.htm"), S_OK);
-    PumpWaiting();
+    PumpUntilLoaded(browser_);
     b::Document* doc = browser_->document();
     ASSERT_TRUE(doc);
     UpdateWindow(window_);
@@ -816,7 +825,7 @@ TEST_F(Page, AWorkersLayoutOfAPageChangedMeanwhileIsNotTaken) {
   // ends on its own (the test's process may exit first: its exit waits for the worker).
   root_.Write("drive_c/other.htm", "<html><body>" + LongBody(1200) + "</body></html>");
   ASSERT_EQ(browser_->Navigate(u"C:\\other.htm"), S_OK);
-  PumpWaiting();
+  PumpUntilLoaded(browser_);
   UpdateWindow(window_);
   PumpWaiting();
   control_->Release();
