@@ -233,7 +233,8 @@ int main() {
   if (!folder) return 2;
   Figures small = Measure(folder, 1000);
   Figures large = Measure(folder, 100000);
-  std::system((std::string("rm -rf '") + folder + "'").c_str());
+  if (std::system((std::string("rm -rf '") + folder + "'").c_str()) != 0)
+    std::fprintf(stderr, "bench_dao: %s was not removed\n", folder);
 
   using benchtiming::Check;
   using benchtiming::Info;

@@ -98,9 +98,10 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 // An installation the library's start-up check accepts.
 void Install(const std::string& root) {
-  std::system(("mkdir -p '" + root + "/drive_c/Content/UI' '" + root + "/drive_c/Content/Data' '" + root +
-               "/drive_c/Controls'")
-                  .c_str());
+  if (std::system(("mkdir -p '" + root + "/drive_c/Content/UI' '" + root + "/drive_c/Content/Data' '" + root +
+                   "/drive_c/Controls'")
+                      .c_str()) != 0)
+    std::fprintf(stderr, "bench_lookup: the folders of %s were not made\n", root.c_str());
   WriteFile(root + "/drive_c/Content/NUX.INI", "[Setup]\r\nApp=Bench\r\n[Paths]\r\nUI=UI\r\nMDB=Data\\Content.mdb\r\n");
   WriteFile(root + "/drive_c/Controls/libZrImageCtrl.so.2.0.7.6", std::string("\x7f" "ELF", 4) + std::string(60, '\0'));
   SetString(HKEY_LOCAL_MACHINE, u"Software\\NUX\\Engine", u"enabled", u"1");
@@ -224,7 +225,8 @@ int main() {
   Figures small = Measure(root, 1000, init, term, lookup, properName);
   Figures large = Measure(root, 100000, init, term, lookup, properName);
   FreeLibrary(lib);
-  std::system(("rm -rf '" + root + "'").c_str());
+  if (std::system(("rm -rf '" + root + "'").c_str()) != 0)
+    std::fprintf(stderr, "bench_lookup: %s was not removed\n", root.c_str());
 
   // The ratios are judged on the instructions of the same calls counted under callgrind.
   benchtiming::CountInChild("lookup");

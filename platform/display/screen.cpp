@@ -947,6 +947,15 @@ void Finish() {
   for (auto& [h, sh] : s.windows) X11Finish(sh.x11);
 }
 
+void Raise() {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.m);
+  if (!s.active) return;
+  // Forgetting the order and the focus given makes the next Sync raise and focus anew.
+  s.stacking.clear();
+  s.focused = nullptr;
+}
+
 void Damage(HWND topLevel, const RECT& rect) {
   if (!S().active || IsRectEmpty(&rect)) return;
   std::lock_guard<std::mutex> g(DamageMutex());

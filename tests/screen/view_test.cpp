@@ -304,6 +304,69 @@ TEST_F(ViewTest, MainWindowAtItsPlaceAndClosedByTheDesktop) {
   EXPECT_NE(Output().find("view: closed"), std::string::npos) << Output();
 }
 
+// A second `svhost view` on the same content, started while another program's window has the
+// focus: no database box; the first viewer's window comes to the front and takes the focus
+// again, and the second start says, in the desktop's language, that the viewer is open, and ends.
+TEST_F(ViewTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
+  const int place[4] = {60, 40, 830, 728};
+  ASSERT_NO_FATAL_FAILURE(Remember(place));
+  ASSERT_NO_FATAL_FAILURE(Open(RECT{60, 40, 830, 728}));
+  screentest::ForeignWindow other(screen_.display(), "Anderes Programm", 100, 100, 300, 200);
+  ASSERT_TRUE(other.shown());
+  const struct {
+    const char* language;
+    const char* said;
+  } cases[] = {{"C.UTF-8", "The reference viewer is already open."},
+               {"de_DE.UTF-8", "Das Nachschlagewerk ist bereits geöffnet."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(other.TakeFocus());
+    ASSERT_TRUE(screentest::WaitFor("the other program focused", [&] {
+      return screentest::FocusedWindowName(screen_.display()) == "Anderes Programm";
+    }));
+    auto env = env_;
+    env["LC_ALL"] = c.language;
+    const auto second = screentest::Run({NUX_SVHOST, "view"}, env, screentest::kWaitSeconds * 1000);
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_NE(second.out.find(c.said), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("main reference window open"), std::string::npos) << second.out;
+    EXPECT_TRUE(screentest::WaitFor(
+        "the first viewer's window focused again",
+        [&] { return screentest::FocusedWindowName(screen_.display()) == "AstroDict"; },
+        [&] { return "focused: " + screentest::FocusedWindowName(screen_.display()) + "; the first said:\n" + Output(); }));
+  }
+  EXPECT_NE(Output().find("view: brought to the front by a second start"), std::string::npos) << Output();
+  EXPECT_EQ(Output().find("DAO Error"), std::string::npos) << Output();
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait());
+}
+
+// `svhost view` on a condition that is not valid or selects no page says so and ends at once,
+// with the screen there and with none, and no window comes up.
+TEST_F(ViewTest, AConditionThatSelectsNoPageIsSaidAndEnds) {
+  const struct {
+    const char* condition;
+    const char* said;
+  } cases[] = {{"ID_QBZ_SV = 'nosuch'", "no page of SV_MODULE matches the condition"},
+               {"garbage(((", "is not valid"},
+               {"NoSuchColumn = 1", "is not valid"}};
+  for (const char* display : {"screen", "none"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(display) + ": " + c.condition);
+      auto env = env_;
+      env["NUX_DISPLAY"] = display == std::string("none") ? "none" : "";
+      const std::string err = root_.path() + "/view.err";
+      env["NUX_TEST_STDERR"] = err;
+      const auto r = screentest::Run({"sh", "-c", "exec \"$0\" view \"$1\" 2>\"$NUX_TEST_STDERR\"", NUX_SVHOST,
+                                      c.condition},
+                                     env, 10000);
+      EXPECT_EQ(r.status, 1) << r.out;
+      const std::string said = nuxtest::ReadFile(err);
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(r.out.find("main reference window open"), std::string::npos) << r.out;
+    }
+  }
+}
+
 // The content as the host's users have it, a Jet file (the sample's database written as one by
 // the tests' page writer, with its password): `svhost view` opens it as it opens the sample's own,
 // `svhost lookup` answers from it, and the file is only read.
