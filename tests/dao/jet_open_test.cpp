@@ -90,20 +90,26 @@ TEST_F(JetOpen, PasswordIsCheckedFromPageZeroBeforeAnythingIsRead) {
   std::string jet4 = Bytes(Fixture("password_V2003_no-password.mdb"));
   jetwriter::SetPassword(jet4, u"Größe");
   const std::string jet3File = Copy("geheim_V1997.mdb", jet3), jet4File = Copy("groesse_V2003.mdb", jet4);
+  // Copies of their own: the opens are exclusive, and tests running beside this one read the
+  // fixtures themselves.
+  const std::string withPassword = Copy("with.mdb", Bytes(Fixture("password_V2003_with-password.mdb")));
+  const std::string withoutPassword = Copy("without.mdb", Bytes(Fixture("password_V2003_no-password.mdb")));
+  const std::string jet3Plain = Copy("plain_V1997.mdb", Bytes(Fixture("V1997_test.mdb")));
+  const std::string later = Copy("later.accdb", Bytes(Fixture("V2016_longtext.accdb")));
   const struct {
     std::string file;
     std::u16string connect;
     long code;
   } cases[] = {
-      {Fixture("password_V2003_with-password.mdb"), u";pwd=password", 0},
-      {Fixture("password_V2003_with-password.mdb"), u";PWD=password", 0},
-      {Fixture("password_V2003_with-password.mdb"), u";pwd=Password", 3031},
-      {Fixture("password_V2003_with-password.mdb"), u";pwd=password ", 3031},
-      {Fixture("password_V2003_with-password.mdb"), u"", 3031},
-      {Fixture("password_V2003_no-password.mdb"), u";pwd=anything", 0},
-      {Fixture("password_V2003_no-password.mdb"), u"", 0},
-      {Fixture("V1997_test.mdb"), u";pwd=x", 0},
-      {Fixture("V2016_longtext.accdb"), u";pwd=x", 0},
+      {withPassword, u";pwd=password", 0},
+      {withPassword, u";PWD=password", 0},
+      {withPassword, u";pwd=Password", 3031},
+      {withPassword, u";pwd=password ", 3031},
+      {withPassword, u"", 3031},
+      {withoutPassword, u";pwd=anything", 0},
+      {withoutPassword, u"", 0},
+      {jet3Plain, u";pwd=x", 0},
+      {later, u";pwd=x", 0},
       {jet3File, u";pwd=Geheim", 0},
       {jet3File, u";pwd=geheim", 3031},
       {jet3File, u"", 3031},
