@@ -20,7 +20,8 @@ struct EarlyRoot {
     }
   }
   ~EarlyRoot() {
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+    std::error_code ignored;  // a root left behind in the temporary folder harms nothing
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
   }
   std::string path;
 };

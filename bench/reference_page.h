@@ -107,12 +107,14 @@ inline std::string MakeModelPage(size_t bytes) {
   return "<html><head><title>Bench</title></head><body>" + body + "</body></html>";
 }
 
-// gumbo's parse of the page alone, the best of five.
+// gumbo's parse of the page alone, one repetition: the processor time of the parse (its tree
+// freed untimed).
 inline double GumboAlone(const std::string& html) {
-  return benchtiming::Best(5, [&] {
-    GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    gumbo_destroy_output(&kGumboDefaultOptions, out);
-  });
+  GumboOutput* out = nullptr;
+  const double t = benchtiming::CpuSeconds(
+      [&] { out = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()); });
+  gumbo_destroy_output(&kGumboDefaultOptions, out);
+  return t;
 }
 
 }  // namespace benchpage

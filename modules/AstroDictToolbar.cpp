@@ -143,6 +143,15 @@ void CAstroDict::OnPrintTimer() {
   }
   if (m_pPrintBrowser->m_bLoadPending) return;
   KillTimer(kPrintTimer);
+  // The print job bears the page's title (the print template's own says nothing of the page).
+  if (!m_Browser.m_strContentTitle.IsEmpty()) {
+    if (IHTMLDocument2* doc = m_pPrintBrowser->GetDocument()) {
+      BSTR title = SysAllocString(m_Browser.m_strContentTitle);
+      doc->put_title(title);
+      SysFreeString(title);
+      doc->Release();
+    }
+  }
   m_pPrintBrowser->Print(FALSE);
 }
 

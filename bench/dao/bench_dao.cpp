@@ -16,11 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "bench_timing.h"
 #include "base/textcase.h"
 #include "base/wstr.h"
 #include "com/com.h"
@@ -29,21 +31,8 @@
 
 namespace {
 
-double Seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Best(int repeat, const std::function<void()>& action) {
-  double best = 1e30;
-  for (int run = 0; run < 7; ++run) {
-    best = std::min(best, Seconds([&] {
-                      for (int i = 0; i < repeat; ++i) action();
-                    }) / repeat);
-  }
-  return best;
-}
+using benchtiming::Figure;
+using benchtiming::PerCall;
 
 std::u16string Id(int i) { return nux::Format(u"NSTR%d", i); }
 
@@ -68,15 +57,7 @@ void Build(const std::u16string& path, int rows) {
 }
 
 struct Figures {
-  double dao;
-  double raw;
-  double seek;
-  double lookupNoCase;
-  double lookupText;
-  double scanNoCase;
-  double scanText;
-  double sortNoCase;
-  double sortText;
+  Figure dao, raw, seek, lookupNoCase, lookupText, scanNoCase, scanText, sortNoCase, sortText;
 };
 
 int TextOrder(void*, int n1, const void* a, int n2, const void* b) {
@@ -124,37 +105,33 @@ sqlite3* CollatedCopy(const std::string& file, int rows, const char* collation) 
   return db;
 }
 
-// The look-up as the layer makes it, on the copy.
-double RawLookUp(sqlite3* db, const char* collation, int rows, long& sum) {
+// The look-up as the layer makes it, on the copy: one repetition of 2,000 calls per call.
+std::function<double()> RawLookUp(sqlite3* db, const char* collation, int rows, long& sum) {
   sqlite3_stmt* s = nullptr;
   std::string sql = std::string("SELECT SV_TypeId_Lookup, SV_objectId_Lookup, DC_objectId_Lookup, PG_objectId_Lookup, "
                                 "RB_objectId_Lookup, HP_objectId_Lookup FROM ref WHERE ID_QBZ_SV COLLATE ") +
                     collation + " = ?1";
   sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-  int n = 0;
-  double t = Best(2000, [&] {
-    std::u16string id = Id((n++ * 997) % rows);
+  auto n = std::make_shared<int>(0);
+  return PerCall(2000, [s, n, rows, &sum] {
+    std::u16string id = Id(((*n)++ * 997) % rows);
     sqlite3_bind_text16(s, 1, id.c_str(), int(id.size() * 2), SQLITE_TRANSIENT);
     if (sqlite3_step(s) == SQLITE_ROW) {
       for (int c = 1; c <= 5; ++c) sum += sqlite3_column_int(s, c);
     }
     sqlite3_reset(s);
   });
-  sqlite3_finalize(s);
-  return t;
 }
 
 // All 1,000 words in order: through the index (column "word"), or sorted (column "plain").
-double RawScan(sqlite3* db, const char* column, const char* collation, long& sum) {
+std::function<double()> RawScan(sqlite3* db, const char* column, const char* collation, long& sum) {
   sqlite3_stmt* s = nullptr;
   std::string sql = std::string("SELECT ") + column + " FROM words ORDER BY " + column + " COLLATE " + collation;
   sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-  double t = Best(20, [&] {
+  return PerCall(20, [s, &sum] {
     while (sqlite3_step(s) == SQLITE_ROW) sum += sqlite3_column_bytes(s, 0);
     sqlite3_reset(s);
   });
-  sqlite3_finalize(s);
-  return t;
 }
 
 Figures Measure(const std::string& folder, int rows) {
@@ -169,7 +146,7 @@ Figures Measure(const std::string& folder, int rows) {
   const char16_t* fields[] = {u"SV_objectId_Lookup", u"DC_objectId_Lookup", u"PG_objectId_Lookup",
                               u"RB_objectId_Lookup", u"HP_objectId_Lookup"};
   Figures f{};
-  f.dao = Best(2000, [&] {
+  auto dao = PerCall(2000, [&] {
     std::u16string sql = nux::Format(u"SELECT * FROM SV_LookUp_Table_Ref WHERE ID_QBZ_SV LIKE '%ls'",
                                      Id((n++ * probes) % rows).c_str());
     CDaoRecordset rs(&db);
@@ -200,7 +177,7 @@ Figures Measure(const std::string& folder, int rows) {
                      "RB_objectId_Lookup, HP_objectId_Lookup FROM SV_LookUp_Table_Ref WHERE ID_QBZ_SV = ?1 "
                      "COLLATE NUXTEXT",
                      -1, &s, nullptr);
-  f.raw = Best(2000, [&] {
+  auto rawQuery = PerCall(2000, [&] {
     std::u16string id = Id((n++ * probes) % rows);
     sqlite3_bind_text16(s, 1, id.c_str(), int(id.size() * 2), SQLITE_TRANSIENT);
     if (sqlite3_step(s) == SQLITE_ROW) {
@@ -210,28 +187,38 @@ Figures Measure(const std::string& folder, int rows) {
     }
     sqlite3_reset(s);
   });
+  std::vector<Figure> turns = benchtiming::InTurn({dao, rawQuery});
+  f.dao = turns[0];
+  f.raw = turns[1];
   sqlite3_finalize(s);
   sqlite3_close(raw);
 
   CDaoRecordset list(&db);
   list.Open(dbOpenDynaset, u"SELECT * FROM SV_MODULE ORDER BY DC_ADC_EN", 0);
-  f.seek = Best(20, [&] {
-    std::u16string criteria = nux::Format(u"DC_ADC_EN LIKE 'word%04d*'", (n++ * 37) % (rows / 1000 + 1));
-    list.FindFirst(criteria.c_str());
-  });
+  f.seek = benchtiming::InTurn({PerCall(20, [&] {
+             std::u16string criteria = nux::Format(u"DC_ADC_EN LIKE 'word%04d*'", (n++ * 37) % (rows / 1000 + 1));
+             list.FindFirst(criteria.c_str());
+           })})[0];
   list.Close();
   db.Close();
 
   sqlite3* nocase = CollatedCopy(folder + "/nocase" + std::to_string(rows) + ".db", rows, "NOCASE");
   sqlite3* text = CollatedCopy(folder + "/text" + std::to_string(rows) + ".db", rows, "NUXTEXT");
-  for (int round = 0; round < 2; ++round) {  // the second round is the one kept: both warm
-    f.lookupNoCase = RawLookUp(nocase, "NOCASE", rows, sum);
-    f.lookupText = RawLookUp(text, "NUXTEXT", rows, sum);
-    f.scanNoCase = RawScan(nocase, "word", "NOCASE", sum);
-    f.scanText = RawScan(text, "word", "NUXTEXT", sum);
-    f.sortNoCase = RawScan(nocase, "plain", "NOCASE", sum);
-    f.sortText = RawScan(text, "plain", "NUXTEXT", sum);
-  }
+  // Each with the one collation in turn with the other.
+  std::vector<Figure> turns2 = benchtiming::InTurn(
+      {RawLookUp(nocase, "NOCASE", rows, sum), RawLookUp(text, "NUXTEXT", rows, sum),
+       RawScan(nocase, "word", "NOCASE", sum), RawScan(text, "word", "NUXTEXT", sum),
+       RawScan(nocase, "plain", "NOCASE", sum), RawScan(text, "plain", "NUXTEXT", sum)});
+  f.lookupNoCase = turns2[0];
+  f.lookupText = turns2[1];
+  f.scanNoCase = turns2[2];
+  f.scanText = turns2[3];
+  f.sortNoCase = turns2[4];
+  f.sortText = turns2[5];
+  // The statements are finalised with their connections.
+  for (sqlite3* db2 : {nocase, text})
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db2, nullptr); st; st = sqlite3_next_stmt(db2, nullptr))
+      sqlite3_finalize(st);
   sqlite3_close(nocase);
   sqlite3_close(text);
   if (sum == 42) std::printf(" ");
@@ -246,32 +233,36 @@ int main() {
   if (!folder) return 2;
   Figures small = Measure(folder, 1000);
   Figures large = Measure(folder, 100000);
-  std::system((std::string("rm -rf '") + folder + "'").c_str());
+  if (std::system((std::string("rm -rf '") + folder + "'").c_str()) != 0)
+    std::fprintf(stderr, "bench_dao: %s was not removed\n", folder);
 
+  using benchtiming::Check;
+  using benchtiming::Info;
+  using benchtiming::Ratio;
+  auto us = [](const Figure& f) { return f.Scaled(1e6); };
+  Info("look-up through a dynaset, 1,000 rows (us)", us(small.dao));
+  Info("look-up through a dynaset, 100,000 rows (us)", us(large.dao));
+  Info("hand-written prepared query, 1,000 rows (us)", us(small.raw));
+  Info("hand-written prepared query, 100,000 rows (us)", us(large.raw));
+  Info("dictionary seek (FindFirst prefix), 1,000 rows (us)", us(small.seek));
+  Info("dictionary seek (FindFirst prefix), 100,000 rows (us)", us(large.seek));
+  Info("prepared look-up, NOCASE, 1,000 rows (us)", us(small.lookupNoCase));
+  Info("prepared look-up, NOCASE, 100,000 rows (us)", us(large.lookupNoCase));
+  Info("prepared look-up, order of text, 1,000 rows (us)", us(small.lookupText));
+  Info("prepared look-up, order of text, 100,000 rows (us)", us(large.lookupText));
+  Info("1,000-row ordered scan through the index, NOCASE (us)", us(small.scanNoCase));
+  Info("1,000-row ordered scan through the index, order of text (us)", us(small.scanText));
+  Info("1,000-row ordered scan, sorted, NOCASE (us)", us(small.sortNoCase));
+  Info("1,000-row ordered scan, sorted, order of text (us)", us(small.sortText));
+  // The ratios are judged on the instructions of the same calls counted under callgrind: the
+  // two sizes cannot be measured in turn (each has its own database), and a busy machine's
+  // caches hold the small one's index better than the large one's.
+  benchtiming::CountInChild("dao");
   bool ok = true;
-  auto report = [&](const char* what, double value, double goal) {
-    bool met = value <= goal;
-    ok = ok && met;
-    std::printf("%-58s %8.2f (goal <= %.1f) %s\n", what, value, goal, met ? "ok" : "MISSED");
-  };
-  std::printf("look-up through a dynaset: %.2f us at 1,000 rows, %.2f us at 100,000 rows\n", small.dao * 1e6,
-              large.dao * 1e6);
-  std::printf("hand-written prepared query: %.2f us at 1,000 rows, %.2f us at 100,000 rows\n", small.raw * 1e6,
-              large.raw * 1e6);
-  std::printf("dictionary seek (FindFirst prefix): %.1f us at 1,000 rows, %.1f us at 100,000 rows\n",
-              small.seek * 1e6, large.seek * 1e6);
-  std::printf("prepared look-up, NOCASE: %.2f us at 1,000 rows, %.2f us at 100,000 rows\n", small.lookupNoCase * 1e6,
-              large.lookupNoCase * 1e6);
-  std::printf("prepared look-up, order of text: %.2f us at 1,000 rows, %.2f us at 100,000 rows\n",
-              small.lookupText * 1e6, large.lookupText * 1e6);
-  std::printf("1,000-row ordered scan through the index: NOCASE %.1f us, order of text %.1f us\n",
-              small.scanNoCase * 1e6, small.scanText * 1e6);
-  std::printf("1,000-row ordered scan, sorted without an index: NOCASE %.1f us, order of text %.1f us\n",
-              small.sortNoCase * 1e6, small.sortText * 1e6);
-  report("look-up, 100,000 rows / 1,000 rows", large.dao / small.dao, 2.0);
-  report("look-up / hand-written query, 1,000 rows", small.dao / small.raw, 3.0);
-  report("look-up / hand-written query, 100,000 rows", large.dao / large.raw, 3.0);
-  report("look-up, order of text / NOCASE, 1,000 rows", small.lookupText / small.lookupNoCase, 1.3);
-  report("look-up, order of text / NOCASE, 100,000 rows", large.lookupText / large.lookupNoCase, 1.3);
+  ok &= Check("look-up, 100,000 rows / 1,000 rows", Ratio(large.dao, small.dao), 2.0);
+  ok &= Check("look-up / hand-written query, 1,000 rows", Ratio(small.dao, small.raw), 3.0);
+  ok &= Check("look-up / hand-written query, 100,000 rows", Ratio(large.dao, large.raw), 3.0);
+  ok &= Check("look-up, order of text / NOCASE, 1,000 rows", Ratio(small.lookupText, small.lookupNoCase), 1.3);
+  ok &= Check("look-up, order of text / NOCASE, 100,000 rows", Ratio(large.lookupText, large.lookupNoCase), 1.3);
   return ok ? 0 : 1;
 }

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "drawing/Dib.h"
 #include "dialogs/NUXDialog.h"
 #include "bench_root.h"
@@ -25,29 +25,6 @@ constexpr int kW = 800, kH = 600;
 
 // The engine's configuration is built while the program loads: a root of its own first.
 __attribute__((init_priority(101))) benchroot::EarlyRoot g_root("dialog");
-
-// Processor time of the calling thread: on a busy machine the wall clock also counts the time
-// other programs had the processor, which would make the figures depend on them.
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double Seconds(const std::function<void()>& action) {
-  const double start = ThreadSeconds();
-  action();
-  return ThreadSeconds() - start;
-}
-
-double Best(int repeat, const std::function<void()>& action) {
-  double best = 1e30;
-  for (int run = 0; run < 7; ++run)
-    best = std::min(best, Seconds([&] {
-                      for (int i = 0; i < repeat; ++i) action();
-                    }) / repeat);
-  return best;
-}
 
 // The dialog: its background image stretched over the whole client area, as a skinned window
 // paints its centre.
@@ -90,11 +67,10 @@ void MakeImage(CDib& dib, int w, int h) {
 int main() {
   nux::testing::UseVirtualClock(true);
   std::vector<uint8_t> a(static_cast<size_t>(kW) * kH * 4, 1), b(a.size(), 2);
-  const double copy = Best(50, [&] {
+  auto copy = benchtiming::PerCall(50, [&] {
     std::memcpy(b.data(), a.data(), a.size());
     a[0] = b[1];
   });
-  std::printf("%-58s %8.1f us\n", "memcpy of 800 x 600 x 4 bytes", copy * 1e6);
 
   bool ok = true;
   for (auto size : {std::pair{800, 600}, std::pair{400, 300}, std::pair{640, 480}}) {
@@ -106,17 +82,15 @@ int main() {
     }
     dlg.ShowNow();
     nux::testing::PumpMessages();
-    const double repaint = Best(20, [&] {
+    // The repaint in turn with the copy it is held against.
+    const std::vector<benchtiming::Figure> f = benchtiming::InTurn({copy, benchtiming::PerCall(20, [&] {
       dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    });
-    const double ratio = repaint / copy;
-    const bool met = ratio <= 4;
-    ok &= met;
+    })});
     char label[96];
     std::snprintf(label, sizeof label, "repaint 800 x 600 dialog, background %d x %d stretched", size.first,
                   size.second);
-    std::printf("%-58s %8.1f us  %5.2fx memcpy (goal <= 4x)  %s\n", label, repaint * 1e6, ratio,
-                met ? "ok" : "MISSED");
+    benchtiming::Info((std::string(label) + " (us)").c_str(), f[1].Scaled(1e6));
+    ok &= benchtiming::Check((std::string(label) + " / memcpy").c_str(), benchtiming::Ratio(f[1], f[0]), 4.0);
     dlg.DestroyWindow();
   }
   return ok ? 0 : 1;

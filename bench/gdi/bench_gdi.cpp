@@ -7,33 +7,22 @@
 //     (500 x 375), where every pixel is a blend of up to four, at most 12x;
 //  3. the same two with COLORONCOLOR: at most 4x the copy.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "bench_timing.h"
 #include "gdi/gdi.h"
 
 namespace {
 
 constexpr int kW = 800, kH = 600;
 
-double Seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Best of several runs of `repeat` calls, per call.
-double Best(int repeat, const std::function<void()>& action) {
-  double best = 1e30;
-  for (int run = 0; run < 7; ++run)
-    best = std::min(best, Seconds([&] {
-                      for (int i = 0; i < repeat; ++i) action();
-                    }) / repeat);
-  return best;
-}
+using benchtiming::PerCall;
 
 struct Dib {
   BITMAPINFO info{};
@@ -45,45 +34,49 @@ struct Dib {
   }
 };
 
-bool Report(const char* what, double seconds, double copy, double limit) {
-  double ratio = seconds / copy;
-  bool ok = ratio <= limit;
-  std::printf("%-52s %8.1f us  %5.2fx memcpy (goal <= %.0fx)  %s\n", what, seconds * 1e6, ratio, limit,
-              ok ? "ok" : "MISSED");
-  return ok;
-}
-
 }  // namespace
 
 int main() {
   std::vector<uint8_t> a(static_cast<size_t>(kW) * kH * 4, 1), b(a.size(), 2);
-  const double copy = Best(50, [&] {
+  auto copy = PerCall(50, [&] {
     std::memcpy(b.data(), a.data(), a.size());
     a[0] = b[1];
   });
-  std::printf("%-52s %8.1f us\n", "memcpy of 800 x 600 x 4 bytes", copy * 1e6);
 
   HDC screen = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
   HDC src = CreateCompatibleDC(screen), dst = CreateCompatibleDC(screen);
   HBITMAP sb = CreateCompatibleBitmap(screen, kW, kH), db = CreateCompatibleBitmap(screen, kW, kH);
   HGDIOBJ os = SelectObject(src, sb), od = SelectObject(dst, db);
 
-  bool ok = true;
-  ok &= Report("BitBlt SRCCOPY 800 x 600", Best(50, [&] { BitBlt(dst, 0, 0, kW, kH, src, 0, 0, SRCCOPY); }),
-               copy, 2);
+  // Each drawing in turn with the copy it is held against.
+  struct Case {
+    std::string what;
+    std::function<double()> measure;
+    double goal;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"BitBlt SRCCOPY 800 x 600", PerCall(50, [&] { BitBlt(dst, 0, 0, kW, kH, src, 0, 0, SRCCOPY); }), 2});
+  std::vector<std::unique_ptr<Dib>> dibs;
   for (int mode : {HALFTONE, COLORONCOLOR}) {
-    SetStretchBltMode(dst, mode);
     for (auto size : {std::pair{400, 300}, std::pair{500, 375}}) {
-      Dib dib(size.first, size.second);
+      dibs.push_back(std::make_unique<Dib>(size.first, size.second));
+      Dib* dib = dibs.back().get();
       char label[96];
       std::snprintf(label, sizeof label, "StretchDIBits %s %d x %d -> 800 x 600",
                     mode == HALFTONE ? "HALFTONE" : "COLORONCOLOR", size.first, size.second);
-      ok &= Report(label, Best(20, [&] {
-                     StretchDIBits(dst, 0, 0, kW, kH, 0, 0, size.first, size.second, dib.bits.data(), &dib.info,
-                                   DIB_RGB_COLORS, SRCCOPY);
-                   }),
-                   copy, mode == HALFTONE && size.first == 500 ? 12 : 4);
+      cases.push_back({label, PerCall(20, [&, mode, size, dib] {
+                         SetStretchBltMode(dst, mode);
+                         StretchDIBits(dst, 0, 0, kW, kH, 0, 0, size.first, size.second, dib->bits.data(),
+                                       &dib->info, DIB_RGB_COLORS, SRCCOPY);
+                       }),
+                       mode == HALFTONE && size.first == 500 ? 12.0 : 4.0});
     }
+  }
+  bool ok = true;
+  for (const Case& c : cases) {
+    const std::vector<benchtiming::Figure> f = benchtiming::InTurn({copy, c.measure});
+    benchtiming::Info((c.what + " (us)").c_str(), f[1].Scaled(1e6));
+    ok &= benchtiming::Check((c.what + " / memcpy").c_str(), benchtiming::Ratio(f[1], f[0]), c.goal);
   }
   SelectObject(src, os);
   SelectObject(dst, od);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/wstr.h"
@@ -85,12 +86,11 @@ void OpenClose(const std::u16string& path) {
   db.Close();
 }
 
-struct Figure {
-  double median, low, high;
-};
-Figure Of(std::vector<double> runs) {
-  std::sort(runs.begin(), runs.end());
-  return {runs[runs.size() / 2], runs.front(), runs.back()};
+// The runs of a figure.
+benchtiming::Figure Of(std::vector<double> runs) {
+  benchtiming::Figure f;
+  f.samples = std::move(runs);
+  return f;
 }
 
 }  // namespace
@@ -115,10 +115,8 @@ int main() {
       std::system(("rm -rf '" + cache + "'").c_str());
       imports.push_back(benchtiming::Seconds([&] { OpenClose(jet); }));
     }
-    const Figure import = Of(imports);
-    std::printf("import of a %.0f MB Jet 4 content database: median %.3f s (%.3f .. %.3f)\n", double(info.st_size) / 1e6,
-                import.median, import.low, import.high);
-    ok &= benchtiming::Check("import, against 1 s", import.median / 1.0, 1.0);
+    std::printf("import of a %.0f MB Jet 4 content database\n", double(info.st_size) / 1e6);
+    ok &= benchtiming::Check("import (s)", Of(imports), 1.0, "s");
 
     // 2. The open from the cache against the SQLite file of the same content.
     std::string imported;
@@ -153,13 +151,12 @@ int main() {
         db.Open(bare.c_str(), TRUE, TRUE, u"");
       }));
     }
-    const Figure c = Of(cached), p = Of(plain), r = Of(ratios), u = Of(unprotected);
-    std::printf("open from the cache: median %.2f ms (%.2f .. %.2f); the SQLite file: median %.2f ms (%.2f .. %.2f)\n",
-                c.median * 1e3, c.low * 1e3, c.high * 1e3, p.median * 1e3, p.low * 1e3, p.high * 1e3);
-    std::printf("ratio of the runs taken in turn: median %.2f (%.2f .. %.2f)\n", r.median, r.low, r.high);
-    std::printf("(the SQLite file without its password: median %.2f ms (%.2f .. %.2f))\n", u.median * 1e3, u.low * 1e3,
-                u.high * 1e3);
-    ok &= benchtiming::Check("open from the cache, against the SQLite file", c.median / p.median, 1.2);
+    // The first run of each warms up.
+    for (std::vector<double>* runs : {&cached, &plain, &ratios, &unprotected}) runs->erase(runs->begin());
+    benchtiming::Info("open from the cache (ms)", Of(cached).Scaled(1e3));
+    benchtiming::Info("open of the SQLite file (ms)", Of(plain).Scaled(1e3));
+    benchtiming::Info("(the SQLite file without its password (ms))", Of(unprotected).Scaled(1e3));
+    ok &= benchtiming::Check("open from the cache / the SQLite file", Of(ratios), 1.2);
   } catch (CException* e) {
     WCHAR text[512] = {};
     e->GetErrorMessage(text, 512);

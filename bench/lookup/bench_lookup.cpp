@@ -6,9 +6,12 @@
 //   hand-written prepared SQLite queries reading the same row and columns.
 // Goals, and the program exits non-zero when one is missed:
 //  1. each export costs the same within 2x at 1,000 and at 100,000 pages (an index seek);
-//  2. NUXSV_GetLookupTableRef costs at most 1.3x the hand-written query for the same row, and
+//  2. NUXSV_GetLookupTableRef costs at most 1.2x the hand-written query for the same row, and
 //     NUXSV_GetProperNamebySVID at most 2x.
-// The four are measured in turns, and each figure is the best round of 2,000 calls.
+// The four are measured in turn, each repetition a round of 2,000 calls timed by the thread's
+// processor time; the ratios are judged on the instructions counted under callgrind (the
+// program starts itself again under it), which a busy machine does not change, with the
+// processor time's median and spread printed beside them.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -19,7 +22,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "bench_timing.h"
 #include "base/textcase.h"
 #include "base/wstr.h"
 #include "dao/dao.h"
@@ -37,12 +42,6 @@ using InitFn = int (*)(LPCWSTR, int, int, int);
 using TermFn = void (*)();
 using LookupFn = int (*)(CString, CString*, int*, int*, int*, int*, int*, int*);
 using ProperNameFn = void (*)(CString, CString*);
-
-double Seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::u16string Id(int i) { return nux::Format(u"NSTR%d", i); }
 
@@ -99,9 +98,10 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 // An installation the library's start-up check accepts.
 void Install(const std::string& root) {
-  std::system(("mkdir -p '" + root + "/drive_c/Content/UI' '" + root + "/drive_c/Content/Data' '" + root +
-               "/drive_c/Controls'")
-                  .c_str());
+  if (std::system(("mkdir -p '" + root + "/drive_c/Content/UI' '" + root + "/drive_c/Content/Data' '" + root +
+                   "/drive_c/Controls'")
+                      .c_str()) != 0)
+    std::fprintf(stderr, "bench_lookup: the folders of %s were not made\n", root.c_str());
   WriteFile(root + "/drive_c/Content/NUX.INI", "[Setup]\r\nApp=Bench\r\n[Paths]\r\nUI=UI\r\nMDB=Data\\Content.mdb\r\n");
   WriteFile(root + "/drive_c/Controls/libZrImageCtrl.so.2.0.7.6", std::string("\x7f" "ELF", 4) + std::string(60, '\0'));
   SetString(HKEY_LOCAL_MACHINE, u"Software\\NUX\\Engine", u"enabled", u"1");
@@ -112,12 +112,13 @@ void Install(const std::string& root) {
             u"C:\\Controls\\libZrImageCtrl.so.2.0.7.6");
 }
 
+using benchtiming::Figure;
+
 struct Figures {
-  double ref = 0, name = 0, rawRef = 0, rawName = 0;
+  Figure ref, name, rawRef, rawName;
 };
 
-// Per call, the best of several rounds; the four measurements take turns in every round, so
-// that a busy machine slows them alike.
+// Per call, rounds of the four in turn, so that a busy machine slows them alike.
 Figures Measure(const std::string& root, int pages, InitFn init, TermFn term, LookupFn lookup,
                 ProperNameFn properName) {
   const std::u16string built = nux::Format(u"C:\\Content\\Data\\pages%d.mdb", pages);
@@ -183,20 +184,15 @@ Figures Measure(const std::string& root, int pages, InitFn init, TermFn term, Lo
     }
     sqlite3_reset(lang);
   };
-  Figures f{1e30, 1e30, 1e30, 1e30};
+  Figures f;
   const int repeat = 2000;
-  auto batch = [&](const std::function<void()>& action) {
-    return Seconds([&] {
-             for (int i = 0; i < repeat; ++i) action();
-           }) /
-           repeat;
-  };
-  for (int round = 0; round < 15; ++round) {
-    f.ref = std::min(f.ref, batch(exportRef));
-    f.rawRef = std::min(f.rawRef, batch(rawRef));
-    f.name = std::min(f.name, batch(exportName));
-    f.rawName = std::min(f.rawName, batch(rawName));
-  }
+  auto batch = [&](const std::function<void()>& action) { return benchtiming::PerCall(repeat, action); };
+  std::vector<Figure> turns =
+      benchtiming::InTurn({batch(exportRef), batch(rawRef), batch(exportName), batch(rawName)}, 9, 2);
+  f.ref = turns[0];
+  f.rawRef = turns[1];
+  f.name = turns[2];
+  f.rawName = turns[3];
   term();
   sqlite3_finalize(ref);
   sqlite3_finalize(lang);
@@ -229,27 +225,29 @@ int main() {
   Figures small = Measure(root, 1000, init, term, lookup, properName);
   Figures large = Measure(root, 100000, init, term, lookup, properName);
   FreeLibrary(lib);
-  std::system(("rm -rf '" + root + "'").c_str());
+  if (std::system(("rm -rf '" + root + "'").c_str()) != 0)
+    std::fprintf(stderr, "bench_lookup: %s was not removed\n", root.c_str());
 
+  // The ratios are judged on the instructions of the same calls counted under callgrind.
+  benchtiming::CountInChild("lookup");
+
+  using benchtiming::Check;
+  using benchtiming::Ratio;
+  auto us = [](const Figure& f) { return f.Scaled(1e6); };
+  benchtiming::Info("NUXSV_GetLookupTableRef, 1,000 pages (us per call)", us(small.ref));
+  benchtiming::Info("  hand-written query, 1,000 pages (us per call)", us(small.rawRef));
+  benchtiming::Info("NUXSV_GetProperNamebySVID, 1,000 pages (us per call)", us(small.name));
+  benchtiming::Info("  hand-written query, 1,000 pages (us per call)", us(small.rawName));
+  benchtiming::Info("NUXSV_GetLookupTableRef, 100,000 pages (us per call)", us(large.ref));
+  benchtiming::Info("  hand-written query, 100,000 pages (us per call)", us(large.rawRef));
+  benchtiming::Info("NUXSV_GetProperNamebySVID, 100,000 pages (us per call)", us(large.name));
+  benchtiming::Info("  hand-written query, 100,000 pages (us per call)", us(large.rawName));
   bool ok = true;
-  auto report = [&](const char* what, double value, double goal) {
-    bool met = value <= goal;
-    ok = ok && met;
-    std::printf("%-62s %6.2f (goal <= %.1f) %s\n", what, value, goal, met ? "ok" : "MISSED");
-  };
-  std::printf("NUXSV_GetLookupTableRef:   %6.2f us at 1,000 pages, %6.2f us at 100,000 pages\n", small.ref * 1e6,
-              large.ref * 1e6);
-  std::printf("  hand-written query:      %6.2f us at 1,000 pages, %6.2f us at 100,000 pages\n", small.rawRef * 1e6,
-              large.rawRef * 1e6);
-  std::printf("NUXSV_GetProperNamebySVID: %6.2f us at 1,000 pages, %6.2f us at 100,000 pages\n", small.name * 1e6,
-              large.name * 1e6);
-  std::printf("  hand-written query:      %6.2f us at 1,000 pages, %6.2f us at 100,000 pages\n", small.rawName * 1e6,
-              large.rawName * 1e6);
-  report("NUXSV_GetLookupTableRef, 100,000 / 1,000 pages", large.ref / small.ref, 2.0);
-  report("NUXSV_GetProperNamebySVID, 100,000 / 1,000 pages", large.name / small.name, 2.0);
-  report("NUXSV_GetLookupTableRef / hand-written query, 1,000 pages", small.ref / small.rawRef, 1.3);
-  report("NUXSV_GetLookupTableRef / hand-written query, 100,000 pages", large.ref / large.rawRef, 1.3);
-  report("NUXSV_GetProperNamebySVID / hand-written query, 1,000 pages", small.name / small.rawName, 2.0);
-  report("NUXSV_GetProperNamebySVID / hand-written query, 100,000 pages", large.name / large.rawName, 2.0);
+  ok &= Check("NUXSV_GetLookupTableRef, 100,000 / 1,000 pages", Ratio(large.ref, small.ref), 2.0);
+  ok &= Check("NUXSV_GetProperNamebySVID, 100,000 / 1,000 pages", Ratio(large.name, small.name), 2.0);
+  ok &= Check("NUXSV_GetLookupTableRef / hand-written query, 1,000 pages", Ratio(small.ref, small.rawRef), 1.2);
+  ok &= Check("NUXSV_GetLookupTableRef / hand-written query, 100,000 pages", Ratio(large.ref, large.rawRef), 1.2);
+  ok &= Check("NUXSV_GetProperNamebySVID / hand-written query, 1,000 pages", Ratio(small.name, small.rawName), 2.0);
+  ok &= Check("NUXSV_GetProperNamebySVID / hand-written query, 100,000 pages", Ratio(large.name, large.rawName), 2.0);
   return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Benchmark of the browser control's page. The page is the page-build benchmark's reference
 // page in a template with its mark styles, shown in a control of 800 x 600 pixels. Goals, and
-// the program exits non-zero when one is missed (figures side by side in one run):
+// the program exits non-zero when one is missed (each figure the median of repetitions taken in
+// turn with gumbo's parse of the same page, by the thread's processor time):
 //  1. layout and first paint of the 1 MiB page cost at most 3x gumbo's parse of its HTML (the
 //     first paint of a long page lays out its first part; its pixels must equal those of the
 //     whole layout, and the whole layout's time is shown beside it);
@@ -11,8 +12,14 @@
 //  4. the whole layout and paint of the 1 MiB page cost at most 3x gumbo's parse, or, where
 //     that is not met, the window's thread is never kept from its messages for more than
 //     50 ms at a time while the control shows the page (the rest of a long page is laid out
-//     beside the message loop): the longest stall is measured with a person scrolling by the
-//     wheel after each message, from the navigation until the page is laid out whole.
+//     beside the message loop);
+//  5. opening a page of 1 MiB and of 2 MiB, from the click on its link in the page shown
+//     before to the page laid out whole, with a person turning the wheel after each message,
+//     never keeps the window's thread from its messages for more than 50 ms: the longest stall
+//     of each step (the click, the load, the page put in place, paints, the rest of the
+//     layout, the wheel), the worst of several openings.
+// A stall is what the window's thread does with one message: its processor time, or, where it
+// waited for something of the program's own (a lock, a thread), the wall-clock time.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -20,7 +27,10 @@
 #include <string>
 #include <vector>
 #include <chrono>
+#include <functional>
+#include <tuple>
 #include <thread>
+#include <sys/resource.h>
 
 #include "base/codepage.h"
 #include "bench_root.h"
@@ -37,9 +47,6 @@ __attribute__((init_priority(101))) benchroot::EarlyRoot g_root("page");
 
 namespace {
 
-using benchtiming::Best;
-using benchtiming::Check;
-using benchtiming::Seconds;
 
 const char kHead[] =
     "<html><head><title>Bench</title><style type=\"text/css\">"
@@ -65,51 +72,58 @@ std::string Marked(std::string body) {
   return body;
 }
 
-struct Figures {
-  double gumbo = 0, first = 0, firstPaint = 0, whole = 0;
-  long firstBottom = 0;
-  int height = 0;
-  bool samePixels = false;
-};
+using benchtiming::CpuSeconds;
+using benchtiming::Figure;
 
-// The layout and paint of the view's 800 x 600 pixels, the best of three: as the control
-// makes its first paint (the page's first part, the rest after the paint), and whole.
-Figures LayoutOf(const std::string& html) {
-  Figures f;
-  f.gumbo = benchpage::GumboAlone(html);
-  nux::browser::Ref<nux::browser::Document> doc =
-      nux::browser::Document::ParseHtml(nux::FromUtf8(html), u"file:///C:/bench.htm");
-  nux::gdi::Surface first(800, 600), whole(800, 600);
-  HDC firstDC = nux::gdi::CreateSurfaceDC(&first, POINT{0, 0}, nullptr);
-  HDC wholeDC = nux::gdi::CreateSurfaceDC(&whole, POINT{0, 0}, nullptr);
-  nux::browser::LayoutMedia media;
-  media.width = 800;
-  media.height = 600;
-  const RECT view{0, 0, 800, 600};
-  f.first = f.whole = 1e30;
-  for (int run = 0; run < 3; ++run) {
+// The layout of one page: one repetition of each figure.
+struct Layout {
+  explicit Layout(const std::string& html)
+      : html(html),
+        doc(nux::browser::Document::ParseHtml(nux::FromUtf8(html), u"file:///C:/bench.htm")),
+        first(800, 600),
+        whole(800, 600),
+        firstDC(nux::gdi::CreateSurfaceDC(&first, POINT{0, 0}, nullptr)),
+        wholeDC(nux::gdi::CreateSurfaceDC(&whole, POINT{0, 0}, nullptr)) {
+    media.width = 800;
+    media.height = 600;
+  }
+  ~Layout() {
+    DeleteDC(firstDC);
+    DeleteDC(wholeDC);
+  }
+  double Gumbo() const { return benchpage::GumboAlone(html); }
+  // Layout and paint of the view's 800 x 600 pixels as the control makes its first paint (the
+  // page's first part, the rest after the paint).
+  double First() {
     nux::browser::PageLayout layout(doc.get());
-    double paint = 0;
-    const double t = Seconds([&] {
+    const double t = CpuSeconds([&] {
       layout.UpdateFirst(media, 600);
-      paint = Seconds([&] { layout.Paint(firstDC, 0, 0, 0, 0, view); });
+      layout.Paint(firstDC, 0, 0, 0, 0, view);
     });
-    if (t < f.first) {
-      f.first = t;
-      f.firstPaint = paint;
-    }
-    f.firstBottom = layout.firstPartBottom();
-    f.whole = std::min(f.whole, Seconds([&] {
+    firstBottom = layout.firstPartBottom();
+    return t;
+  }
+  // The whole layout and paint.
+  double Whole() {
+    nux::browser::PageLayout layout(doc.get());
+    const double t = CpuSeconds([&] {
       layout.Update(media);
       layout.Paint(wholeDC, 0, 0, 0, 0, view);
-    }));
-    f.height = layout.contentHeight();
+    });
+    height = layout.contentHeight();
+    return t;
   }
-  f.samePixels = std::memcmp(first.row(0), whole.row(0), size_t(800) * 600 * 4) == 0;
-  DeleteDC(firstDC);
-  DeleteDC(wholeDC);
-  return f;
-}
+  bool SamePixels() const { return std::memcmp(first.row(0), whole.row(0), size_t(800) * 600 * 4) == 0; }
+
+  std::string html;
+  nux::browser::Ref<nux::browser::Document> doc;
+  nux::gdi::Surface first, whole;
+  HDC firstDC, wholeDC;
+  nux::browser::LayoutMedia media;
+  const RECT view{0, 0, 800, 600};
+  long firstBottom = 0;
+  int height = 0;
+};
 
 // A control of 800 x 600 pixels in a window of its own, navigating to the page written to a file
 // of the platform root; closed by Close().
@@ -145,8 +159,9 @@ Shown Show(const std::string& html, const char16_t* className, const char* fileN
   return shown;
 }
 
-// One wheel notch of scrolling and the repaint of the control, on average over the page.
-void ScrollRepaint(const std::string& html, double& repaint, double& copy) {
+// One wheel notch of scrolling and the repaint of the control, on average over the page, in
+// turn with a memcpy of the area's pixels.
+std::vector<Figure> ScrollRepaint(const std::string& html) {
   Shown shown = Show(html, u"BenchPageHost", "bench.htm");
   const HWND window = shown.window;
   nux::testing::PumpMessages();
@@ -154,78 +169,130 @@ void ScrollRepaint(const std::string& html, double& repaint, double& copy) {
   nux::browser::Document* doc = shown.browser->document();
   const int steps = 200;
   const long notch = 3 * nux::browser::PageView::kLineStep;
-  repaint = Best(3, [&] {
-    doc->ScrollTo(0, 0);
-    UpdateWindow(window);
-    for (int i = 1; i <= steps; ++i) {
-      doc->ScrollTo(0, notch * i);
-      UpdateWindow(window);
-    }
-  }) / (steps + 1);
   std::vector<uint32_t> from(800 * 600, 0xFFFFFFFFu), to(800 * 600);
-  copy = Best(5, [&] {
-    for (int i = 0; i < steps; ++i) {
-      from[size_t(i)] = uint32_t(i);
-      std::memcpy(to.data(), from.data(), from.size() * 4);
-    }
-  }) / steps;
+  std::vector<Figure> f = benchtiming::InTurn({[&] {
+                                                 return CpuSeconds([&] {
+                                                          doc->ScrollTo(0, 0);
+                                                          UpdateWindow(window);
+                                                          for (int i = 1; i <= steps; ++i) {
+                                                            doc->ScrollTo(0, notch * i);
+                                                            UpdateWindow(window);
+                                                          }
+                                                        }) /
+                                                        (steps + 1);
+                                               },
+                                               benchtiming::PerCall(steps, [&, i = 0]() mutable {
+                                                 const int k = i++ % steps;
+                                                 from[size_t(k)] = uint32_t(k);
+                                                 std::memcpy(to.data(), from.data(), from.size() * 4);
+                                               })});
   if (to[5] != 5) std::printf("(copy check)\n");
   shown.Close();
+  return f;
 }
 
-// The window's thread while the control loads and lays out the page, as a message loop runs
-// it: the longest a message of the page's paint or layout (a paint, the rest's arrival, a
-// repaint after a wheel notch) kept the thread, and the longest of any other message (the
-// load, which parses the page).
+// The steps of opening a page, each with its longest stall.
+enum Step { kClick, kLoad, kLoaded, kPaint, kRest, kWheel, kOther, kSteps };
+const char* const kStepNames[kSteps] = {"the click on the link (to the load's start)",
+                                        "the load's message (a short page parsed, a long one begun)",
+                                        "a long page parsed beside the loop put in place",
+                                        "a paint (the first part's layout, the rest's canvas)",
+                                        "the rest of the layout (its hand-over)",
+                                        "a wheel notch and its repaint",
+                                        "any other message"};
+
 struct Stalls {
-  double layout = 0, other = 0;
-  double paint = 0, rest = 0, scroll = 0;  // the layout's stall by what made it
-  int scrolls = 0, messages = 0;
+  double step[kSteps] = {};
+  int count[kSteps] = {};
   bool whole = false;
+  double seconds = 0;  // from the click until the page was laid out whole
 };
 
-Stalls StallsOf(const std::string& html) {
+// What the window's thread spent on one message: its processor time, or the wall-clock time
+// where it waited for something (a voluntary switch: a lock, a thread's end, a file).
+double Stall(const std::function<void()>& action) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
+  const double cpu0 = benchtiming::ThreadNow();
+  const double wall = benchtiming::Seconds(action);
+  const double cpu = benchtiming::ThreadNow() - cpu0;
+  getrusage(RUSAGE_THREAD, &after);
+  return after.ru_nvcsw > before.ru_nvcsw ? wall : cpu;
+}
+
+// A page with a link to the page measured: the link clicked through the input path, then the
+// messages dispatched as a message loop does, each timed by its step, with a wheel notch after
+// each message once the new page is shown, until it is laid out whole.
+Stalls StallsOf(const char* fileName) {
   Stalls st;
-  Shown shown = Show(html, u"BenchStallHost", "stall.htm");
-  const HWND window = shown.window;
+  const std::string start = std::string("<html><body><p><a href=\"") + fileName +
+                            "\" style=\"font-size: 40px\">Weiter zur Seite</a></p></body></html>";
+  Shown shown = Show(start, u"BenchStallHost", "start.htm");
   nux::browser::WebBrowser* browser = shown.browser;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  const long notch = 3 * nux::browser::PageView::kLineStep;
+  nux::testing::PumpMessages();
+  UpdateWindow(shown.window);
+  nux::browser::Document* before = browser->document();
+  RECT box{};
+  if (!before || before->Links().empty() || !browser->ElementClientBox(before->Links()[0], &box)) {
+    std::printf("the start page shows no link\n");
+    shown.Close();
+    return st;
+  }
+  const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+  nux::testing::Click(x, y);
+  const auto begun = std::chrono::steady_clock::now();
+  const auto deadline = begun + std::chrono::seconds(120);
+  bool loadBegun = false;
   for (;;) {
-    // Whether the page is laid out whole, asked without laying it out.
     nux::browser::Document* doc = browser->document();
-    const bool whole = doc && doc->view() && doc->view()->LaidOut();
+    const bool shownNow = doc && doc != before;
+    // Whether the page is laid out whole, asked without laying it out.
+    const bool whole = shownNow && doc->view() && doc->view()->LaidOut();
     if (whole && doc->scrollY() > 0) break;
     if (std::chrono::steady_clock::now() > deadline) break;
     MSG m;
     if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      const bool page = m.message == WM_PAINT || m.message == nux::browser::PageView::kLayoutRestMessage;
-      const double t = Seconds([&] {
+      Step step = kOther;
+      if (m.message == nux::browser::WebBrowser::kLoadMessage) {
+        step = kLoad;
+        loadBegun = true;
+      } else if (m.message == nux::browser::WebBrowser::kLoadedMessage) {
+        step = kLoaded;
+      } else if (m.message == WM_PAINT) {
+        step = kPaint;
+      } else if (m.message == nux::browser::PageView::kLayoutRestMessage) {
+        step = kRest;
+      } else if (m.message == WM_MOUSEWHEEL) {
+        step = kWheel;
+      } else if (!loadBegun && m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
+        step = kClick;
+      }
+      const double t = Stall([&] {
         TranslateMessage(&m);
         DispatchMessageW(&m);
       });
-      (page ? st.layout : st.other) = std::max(page ? st.layout : st.other, t);
-      if (m.message == WM_PAINT) st.paint = std::max(st.paint, t);
-      if (m.message == nux::browser::PageView::kLayoutRestMessage) st.rest = std::max(st.rest, t);
-      ++st.messages;
+      st.step[step] = std::max(st.step[step], t);
+      ++st.count[step];
+      // The person turns the wheel once the page is there, and again after each message.
+      if (shownNow && step != kWheel) nux::testing::Wheel(x, y, -WHEEL_DELTA);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    // The person turns the wheel, and the window repaints what it uncovered.
-    if (doc) {
-      double t = Seconds([&] {
-        doc->ScrollTo(0, doc->scrollY() + notch);
-        UpdateWindow(window);
-      });
-      st.layout = std::max(st.layout, t);
-      st.scroll = std::max(st.scroll, t);
-      ++st.scrolls;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   nux::browser::Document* doc = browser->document();
-  st.whole = doc && doc->view() && doc->view()->LaidOut();
+  st.whole = doc && doc != before && doc->view() && doc->view()->LaidOut();
+  st.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
   shown.Close();
   return st;
+}
+
+// Writes a file of the platform root's drive C.
+void WriteDriveC(const char* name, const std::string& bytes) {
+  std::filesystem::create_directories(nux::PlatformRoot() + "/drive_c");
+  if (FILE* file = std::fopen((nux::PlatformRoot() + "/drive_c/" + name).c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
 }
 
 }  // namespace
@@ -234,36 +301,75 @@ int main() {
   if (g_root.path.empty()) return 2;
   const std::string one = kHead + Marked(benchpage::MakeBody(1 << 20, 2000)) + "</body></html>";
   const std::string two = kHead + Marked(benchpage::MakeBody(2 << 20, 4000)) + "</body></html>";
-  Figures a = LayoutOf(one), b = LayoutOf(two);
-  double repaint = 0, copy = 0;
-  ScrollRepaint(one, repaint, copy);
-  const Stalls stalls = StallsOf(one), stalls2 = StallsOf(two);
-  for (const auto& [name, f] : {std::pair<const char*, const Figures&>{"1 MiB", a}, {"2 MiB", b}})
-    std::printf("%s: gumbo alone %.1f ms, layout and first paint %.1f ms (paint %.2f ms, laid out to %ld px), "
-                "whole layout and paint %.1f ms, page %d px high, first paint %s the whole layout's\n",
-                name, f.gumbo * 1e3, f.first * 1e3, f.firstPaint * 1e3, f.firstBottom, f.whole * 1e3, f.height,
-                f.samePixels ? "equal to" : "DIFFERENT from");
-  std::printf("scroll by %d px and repaint of 800 x 600: %.1f us; memcpy of its pixels: %.1f us\n",
-              3 * nux::browser::PageView::kLineStep, repaint * 1e6, copy * 1e6);
-  for (const auto& [name, st] : {std::pair<const char*, const Stalls&>{"1 MiB", stalls}, {"2 MiB", stalls2}})
-    std::printf("%s shown by the control: the longest stall of the window's thread by the page's layout and paint "
-                "%.1f ms (a paint %.1f ms, the rest's message %.1f ms, a wheel notch %.1f ms; %d messages, %d notches "
-                "meanwhile, laid out whole: %s); by the load's parse %.1f ms\n",
-                name, st.layout * 1e3, st.paint * 1e3, st.rest * 1e3, st.scroll * 1e3, st.messages, st.scrolls,
-                st.whole ? "yes" : "NO", st.other * 1e3);
-  bool ok = a.samePixels && b.samePixels && stalls.whole && stalls2.whole;
+  bool ok = true;
+
+  // The layouts of both pages, in turn with gumbo's parse of each.
+  Layout a(one), b(two);
+  const std::vector<Figure> f = benchtiming::InTurn({[&] { return a.Gumbo(); }, [&] { return a.First(); },
+                                                     [&] { return a.Whole(); }, [&] { return b.Whole(); },
+                                                     [&] { return b.Gumbo(); }, [&] { return b.First(); }});
+  const Figure &gumbo = f[0], &first = f[1], &whole = f[2], &whole2 = f[3], &gumbo2 = f[4], &first2 = f[5];
+  for (const auto& [name, l, g, fi, wh] :
+       {std::tuple<const char*, const Layout&, const Figure&, const Figure&, const Figure&>{"1 MiB", a, gumbo, first, whole},
+        {"2 MiB", b, gumbo2, first2, whole2}}) {
+    benchtiming::Info((std::string(name) + ": gumbo alone (ms)").c_str(), g.Scaled(1e3));
+    benchtiming::Info((std::string(name) + ": layout and first paint (ms)").c_str(), fi.Scaled(1e3));
+    benchtiming::Info((std::string(name) + ": whole layout and paint (ms)").c_str(), wh.Scaled(1e3));
+    std::printf("%s: first part laid out to %ld px of %d px; the first paint %s the whole layout's\n", name,
+                l.firstBottom, l.height, l.SamePixels() ? "equal to" : "DIFFERENT from");
+    ok &= l.SamePixels();
+  }
+
+  const std::vector<Figure> scroll = ScrollRepaint(one);
+  benchtiming::Info("scroll by a wheel notch and repaint of 800 x 600 (us)", scroll[0].Scaled(1e6));
+
+  // Opening each page from a link, several times (the first thrown away): the worst of each step.
+  WriteDriveC("stall1.htm", one);
+  WriteDriveC("stall2.htm", two);
+  const int openings = 5;
+  Stalls worst[2];
+  Figure longest[2], took[2];
+  for (int round = 0; round < 1 + openings; ++round)
+    for (int page = 0; page < 2; ++page) {
+      const Stalls st = StallsOf(page == 0 ? "stall1.htm" : "stall2.htm");
+      if (!st.whole) {
+        std::printf("the %d MiB page was not laid out whole\n", page + 1);
+        ok = false;
+      }
+      if (round == 0) continue;
+      double most = 0;
+      for (int s = 0; s < kSteps; ++s) {
+        worst[page].step[s] = std::max(worst[page].step[s], st.step[s]);
+        worst[page].count[s] = std::max(worst[page].count[s], st.count[s]);
+        most = std::max(most, st.step[s]);
+      }
+      longest[page].samples.push_back(most * 1e3);
+      took[page].samples.push_back(st.seconds);
+    }
+  std::printf("\nOpening a page from its link: the longest stall of the window's thread by step, the worst of %d "
+              "openings (ms; most messages of the step in one opening)\n",
+              openings);
+  std::printf("  %-56s %14s %14s\n", "step", "1 MiB", "2 MiB");
+  for (int s = 0; s < kSteps; ++s)
+    std::printf("  %-56s %8.1f (%3d) %8.1f (%3d)\n", kStepNames[s], worst[0].step[s] * 1e3, worst[0].count[s],
+                worst[1].step[s] * 1e3, worst[1].count[s]);
+  benchtiming::Info("opening the 1 MiB page, click to laid out whole (s)", took[0]);
+  benchtiming::Info("opening the 2 MiB page, click to laid out whole (s)", took[1]);
+
+  using benchtiming::Check;
+  using benchtiming::Ratio;
   // The whole layout meets its goal by either bar: its cost, or never keeping the window from its
-  // messages; each figure is printed beside its bar, and the verdict is given once for both.
-  const bool wholeFast = a.whole / a.gumbo <= 3.0;
-  const bool noStall = stalls.layout * 1e3 <= 50.0;
-  std::printf("%-52s %6.2fx (bar <= 3.0x)  %s\n", "whole layout and paint of 1 MiB / gumbo alone", a.whole / a.gumbo,
-              wholeFast ? "under" : "over");
-  std::printf("%-52s %6.1f ms (bar <= 50 ms)  %s\n", "longest stall by the layout, 1 MiB", stalls.layout * 1e3,
-              noStall ? "under" : "over");
-  std::printf("%-52s %s\n", "whole layout: 3x gumbo, or no stall over 50 ms (goal)", wholeFast || noStall ? "ok" : "MISSED");
+  // messages; the verdict is given once for both.
+  const Figure wholeRatio = Ratio(whole, gumbo);
+  const bool wholeFast = wholeRatio.median() <= 3.0;
+  const bool noStall = longest[0].max() <= 50.0;
+  benchtiming::Info("whole layout and paint of 1 MiB / gumbo alone (bar <= 3x)", wholeRatio, "x");
+  std::printf("%-60s %s\n", "whole layout: 3x gumbo, or no stall over 50 ms (goal)", wholeFast || noStall ? "ok" : "MISSED");
   ok &= wholeFast || noStall;
-  ok &= Check("layout and first paint of 1 MiB / gumbo alone", a.first / a.gumbo, 3.0);
-  ok &= Check("repaint after a scroll / memcpy of the area", repaint / copy, 3.0);
-  ok &= Check("whole layout, 2 MiB / 1 MiB", b.whole / a.whole, 2.4);
+  ok &= Check("layout and first paint of 1 MiB / gumbo alone", Ratio(first, gumbo), 3.0);
+  ok &= Check("repaint after a scroll / memcpy of the area", Ratio(scroll[0], scroll[1]), 3.0);
+  ok &= Check("whole layout, 2 MiB / 1 MiB", Ratio(whole2, whole), 2.4);
+  ok &= benchtiming::CheckWorst("longest stall in opening the 1 MiB page", longest[0], 50.0, "ms");
+  ok &= benchtiming::CheckWorst("longest stall in opening the 2 MiB page", longest[1], 50.0, "ms");
   return ok ? 0 : 1;
 }

@@ -110,12 +110,6 @@ pid_t StartXvfb(std::string* display) {
   return pid;
 }
 
-bool Report(const char* what, double value, const char* unit, double goal, const char* goalText) {
-  bool ok = value <= goal;
-  std::printf("%-58s %8.2f %s  (goal %s)  %s\n", what, value, unit, goalText, ok ? "ok" : "MISSED");
-  return ok;
-}
-
 // The screen's pixel at a screen point as 0x00RRGGBB, read by the benchmark's own connection.
 uint32_t ScreenPixel(Display* x, int px, int py) {
   XImage* img = XGetImage(x, DefaultRootWindow(x), px, py, 1, 1, AllPlanes, ZPixmap);
@@ -174,11 +168,6 @@ void PumpFor(int ms) {
   }
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -216,37 +205,51 @@ int main() {
     // 1. A full repaint presented, against memcpy of the same pixels.
     std::vector<uint8_t> a(size_t(kW) * kH * 4, 1), c(a.size(), 2);
     const int repeat = 40;
-    double copy = benchtiming::Best(7, [&] {
+    // The two in turn, by the wall clock (the server's work is in another process).
+    int frameNo = 0;
+    const std::vector<benchtiming::Figure> turns = benchtiming::InTurn(
+        {[&] {
+           return benchtiming::Seconds([&] {
                     for (int i = 0; i < repeat; ++i) {
                       std::memcpy(c.data(), a.data(), a.size());
                       a[size_t(i)] = c[size_t(i) + 1];
                     }
-                  }) / repeat;
-    int frameNo = 0;
-    // Presents one after another, the last one waited for until it is on the screen.
-    double present = benchtiming::Best(7, [&] {
-                       for (int i = 0; i < repeat; ++i) FullRepaint(h, frameNo++);
-                       nux::display::Finish();
-                     }) / repeat;
+                  }) /
+                  repeat;
+         },
+         // Presents one after another, the last one waited for until it is on the screen.
+         [&] {
+           return benchtiming::Seconds([&] {
+                    for (int i = 0; i < repeat; ++i) FullRepaint(h, frameNo++);
+                    nux::display::Finish();
+                  }) /
+                  repeat;
+         }});
+    const benchtiming::Figure& copyTimes = turns[0];
+    const benchtiming::Figure& presentTimes = turns[1];
     const uint32_t markShown = ScreenPixel(x, kLeft, kTop);
     const uint32_t markDrawn = Rgb(RGB((frameNo - 1) & 255, 255 - ((frameNo - 1) & 255), 7));
     const long differ = ScreenDiffers(x, h);
     // Each present waited for on its own: the time until one repaint is on the screen.
-    double single = benchtiming::Best(7, [&] {
-                      for (int i = 0; i < repeat; ++i) {
-                        FullRepaint(h, frameNo++);
-                        nux::display::Finish();
-                      }
-                    }) / repeat;
+    const double single = benchtiming::Seconds([&] {
+                            for (int i = 0; i < repeat; ++i) {
+                              FullRepaint(h, frameNo++);
+                              nux::display::Finish();
+                            }
+                          }) /
+                          repeat;
+    const double copy = copyTimes.median();
     std::printf("memcpy of 800 x 600 x 4 bytes: %.1f us; a present: %.1f us; one present until on the screen: %.1f us "
                 "(%.2fx)\n",
-                copy * 1e6, present * 1e6, single * 1e6, single / copy);
+                copy * 1e6, presentTimes.median() * 1e6, single * 1e6, single / copy);
     if (markShown != markDrawn || differ != 0) {
       std::printf("the screen does not show the last present (mark %06x, drawn %06x; %ld pixels differ)\n",
                   unsigned(markShown), unsigned(markDrawn), differ);
       status = 1;
     }
-    if (!Report("present a full repaint of 800 x 600 (x memcpy)", present / copy, "x", 3.0, "<= 3x")) status = 1;
+    if (!benchtiming::Check("present a full repaint of 800 x 600 / memcpy", benchtiming::Ratio(presentTimes, copyTimes),
+                            3.0))
+      status = 1;
 
     // 2. The pointer moved over the button through the server's input path (XTEST, as
     //    xdotool moves it), timed until the lit button is on the screen.
@@ -279,12 +282,9 @@ int main() {
       }
       if (round > 0) times.push_back(ms);  // the first move warms up
     }
-    if (!times.empty())
-      std::printf("pointer move to the hot look: %zu moves, median %.2f ms, fastest %.2f ms, slowest %.2f ms\n",
-                  times.size(), Median(times), *std::min_element(times.begin(), times.end()),
-                  *std::max_element(times.begin(), times.end()));
-    if (times.empty() || !allLit ||
-        !Report("pointer move to the hot look on the screen (median)", Median(times), "ms", 16.0, "<= 16 ms"))
+    benchtiming::Figure moves;
+    moves.samples = times;
+    if (times.empty() || !allLit || !benchtiming::Check("pointer move to the hot look on the screen", moves, 16.0, "ms"))
       status = 1;
     DestroyWindow(h);
     nux::display::Close();

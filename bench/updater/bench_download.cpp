@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "HttpConnection.h"
+#include "bench_timing.h"
 #include "fs/root.h"
 
 namespace {
@@ -81,8 +82,10 @@ int DownloadMode(const char* root, const char* url) {
   return 0;
 }
 
-// Runs a command, returns its wall time in seconds and its peak resident memory in bytes.
-bool Measure(const std::vector<std::string>& argv, double* seconds, long long* peak, std::string* output) {
+// Runs a command, returns its wall time and its processor time (user and system) in seconds and
+// its peak resident memory in bytes.
+bool Measure(const std::vector<std::string>& argv, double* seconds, double* cpu, long long* peak,
+             std::string* output) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return false;
   const double start = Now();
@@ -109,6 +112,7 @@ bool Measure(const std::vector<std::string>& argv, double* seconds, long long* p
   wait4(pid, &status, 0, &usage);
   *seconds = Now() - start;
   *peak = static_cast<long long>(usage.ru_maxrss) * 1024;
+  *cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -143,28 +147,32 @@ int main(int argc, char** argv) {
   if (server == 0) ServeFile(listener, file);
   close(listener);
 
-  const int rounds = 3;
-  double bestCurl = 1e9, bestOurs = 1e9, oursInner = 1e9;
+  // curl and ours in turn, a warm-up round thrown away; the speed of each repetition is the
+  // ratio of the two times taken next to each other.
+  const int rounds = 1 + 5;
+  benchtiming::Figure speed, cpuSpeed, ours, inner;
   long long peak = 0;
   bool ok = true;
   for (int i = 0; i < rounds && ok; ++i) {
-    double seconds = 0;
+    double curlSeconds = 0, curlCpu = 0, seconds = 0, cpu = 0;
     long long curlPeak = 0;
     std::string output;
-    ok = Measure({"curl", "-s", "-o", folder + "/curl.bin", url}, &seconds, &curlPeak, &output);
-    if (seconds < bestCurl) bestCurl = seconds;
+    ok = Measure({"curl", "-s", "-o", folder + "/curl.bin", url}, &curlSeconds, &curlCpu, &curlPeak, &output);
     std::filesystem::remove(folder + "/curl.bin");
 
     const std::string root = folder + "/root" + std::to_string(i);
     std::filesystem::create_directories(root);
     long long ourPeak = 0;
     // The forked child executes this same program in its download mode.
-    ok = ok && Measure({"/proc/self/exe", "--download", root, url}, &seconds, &ourPeak, &output);
+    ok = ok && Measure({"/proc/self/exe", "--download", root, url}, &seconds, &cpu, &ourPeak, &output);
     if (ok) {
-      if (seconds < bestOurs) bestOurs = seconds;
-      const double inner = std::atof(output.c_str());
-      if (inner < oursInner) oursInner = inner;
       if (ourPeak > peak) peak = ourPeak;
+      if (i > 0) {
+        speed.samples.push_back(curlSeconds / seconds);
+        cpuSpeed.samples.push_back(curlCpu / cpu);
+        ours.samples.push_back(seconds);
+        inner.samples.push_back(std::atof(output.c_str()));
+      }
     }
     std::filesystem::remove_all(root);
   }
@@ -177,14 +185,14 @@ int main(int argc, char** argv) {
   }
 
   const double mib = static_cast<double>(kFileSize) / (1024.0 * 1024.0);
-  const double speedRatio = bestCurl / bestOurs;
   const double memoryRatio = static_cast<double>(peak) / static_cast<double>(kFileSize);
   std::printf("file: %.0f MiB\n", mib);
-  std::printf("curl -o:              %.3f s (%.0f MiB/s)\n", bestCurl, mib / bestCurl);
-  std::printf("HttpConnection (process): %.3f s (%.0f MiB/s), inside Download %.3f s\n", bestOurs, mib / bestOurs,
-              oursInner);
-  std::printf("speed vs curl: %.2fx (goal >= 0.80x) %s\n", speedRatio, speedRatio >= 0.8 ? "PASS" : "FAIL");
-  std::printf("peak memory: %.0f MiB = %.2fx the file (goal <= 1.50x) %s\n", static_cast<double>(peak) / (1024.0 * 1024.0),
-              memoryRatio, memoryRatio <= 1.5 ? "PASS" : "FAIL");
-  return (speedRatio >= 0.8 && memoryRatio <= 1.5) ? 0 : 1;
+  benchtiming::Info("HttpConnection, the process (s)", ours);
+  benchtiming::Info("HttpConnection, inside Download (s)", inner);
+  benchtiming::Info("speed vs curl by processor time", cpuSpeed, "x");
+  bool met = benchtiming::CheckAtLeast("speed vs curl", speed, 0.8);
+  benchtiming::Figure memory;
+  memory.samples.push_back(memoryRatio);
+  met &= benchtiming::Check("peak memory of the download / the file's size (the largest)", memory, 1.5);
+  return met ? 0 : 1;
 }

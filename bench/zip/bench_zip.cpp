@@ -1,11 +1,13 @@
 // Benchmarks of the zip reader. Each prints its figures and the goal, and the program exits
 // non-zero when a goal is missed:
 //  1. every entry of a 64 MiB encrypted, deflated archive extracted to memory at least as fast
-//     as `unzip -p -P <password> archive > /dev/null`, measured side by side;
+//     as `unzip -p -P <password> archive > /dev/null`, measured in turn by processor time;
 //  2. stored entries extracted at memory speed, at least 1 GiB/s;
 //  3. opening an archive of 10,000 entries and finding every entry by name costs O(n log n):
 //     ten times the entries may cost at most 30 times as much (n log n gives about 13, n^2 100).
 // Needs zip and unzip. Files go to a temporary folder that is removed afterwards.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,8 +31,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using benchtiming::Best;
-using benchtiming::Seconds;
+using benchtiming::CpuSeconds;
+using benchtiming::Figure;
+
+// Processor seconds (user and system) of the child processes that ended during an action.
+double ChildSeconds(const std::function<void()>& action) {
+  auto now = [] {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  };
+  const double start = now();
+  action();
+  return now() - start;
+}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -83,17 +98,6 @@ std::string RandomData(std::mt19937& random, size_t size) {
   return s;
 }
 
-bool Report(const char* name, bool ok, const std::string& figures) {
-  printf("%-44s %s  %s\n", name, ok ? "PASS" : "FAIL", figures.c_str());
-  return ok;
-}
-
-std::string Format(const char* format, double a, double b = 0, double c = 0) {
-  char buffer[256];
-  snprintf(buffer, sizeof buffer, format, a, b, c);
-  return buffer;
-}
-
 }  // namespace
 
 int main() {
@@ -127,17 +131,21 @@ int main() {
     const CString path = WindowsPath(archive);
     unsigned long long bytes = 0;
     const std::string unzip = "unzip -p -P QuietOwlsDance '" + archive.string() + "' > /dev/null";
-    double ours = 1e30, theirs = 1e30;
-    for (int run = 0; run < 3; ++run) {  // side by side, alternating
-      ours = std::min(ours, Seconds([&] { bytes = ExtractEverything(path, CResourceFile::kArchivePassword); }));
-      theirs = std::min(theirs, Seconds([&] {
-                          if (system(unzip.c_str()) != 0) exit(2);
-                        }));
-    }
+    // Side by side, in turn; each by the processor time it took (ours on this thread, unzip's
+    // in its process and the shell's).
+    const std::vector<Figure> f = benchtiming::InTurn(
+        {[&] { return CpuSeconds([&] { bytes = ExtractEverything(path, CResourceFile::kArchivePassword); }); },
+         [&] {
+           return ChildSeconds([&] {
+             if (system(unzip.c_str()) != 0) exit(2);
+           });
+         }},
+        5);
     const double mib = double(bytes) / (1 << 20);
-    ok &= Report("encrypted deflated archive vs unzip", ours <= theirs,
-                 Format("archive %.1f MiB, ours %.3f s", archiveMiB, ours) +
-                     Format(" (%.0f MiB/s), unzip %.3f s", mib / ours, theirs));
+    benchtiming::Info("encrypted deflated archive, ours (s)", f[0]);
+    benchtiming::Info("encrypted deflated archive, unzip (s)", f[1]);
+    std::printf("archive %.1f MiB, %.0f MiB extracted: ours %.0f MiB/s\n", archiveMiB, mib, mib / f[0].median());
+    ok &= benchtiming::Check("encrypted deflated archive, ours / unzip", benchtiming::Ratio(f[0], f[1]), 1.0);
   }
 
   // 2. Stored entries: 64 MiB of incompressible data.
@@ -149,19 +157,20 @@ int main() {
     if (system(command.c_str()) != 0) return 2;
     const CString path = WindowsPath(archive);
     unsigned long long bytes = 0;
-    const double seconds = Best(5, [&] { bytes = ExtractEverything(path, nullptr); });
-    const double gibPerSecond = double(bytes) / (1u << 30) / seconds;
-    ok &= Report("stored entries at memory speed (>= 1 GiB/s)", gibPerSecond >= 1.0,
-                 Format("%.0f MiB in %.4f s: %.2f GiB/s", double(bytes) / (1 << 20), seconds, gibPerSecond));
+    const Figure f = benchtiming::InTurn({[&] {
+      const double seconds = CpuSeconds([&] { bytes = ExtractEverything(path, nullptr); });
+      return double(bytes) / (1u << 30) / seconds;
+    }}, 5)[0];
+    ok &= benchtiming::CheckAtLeast("stored entries at memory speed (GiB/s)", f, 1.0, "");
   }
 
   // 3. Open and find every entry of archives of 1,000 and 10,000 entries.
   {
-    double times[2] = {};
     const int counts[2] = {1000, 10000};
+    std::vector<std::function<double()>> measures;
     for (int k = 0; k < 2; ++k) {
       ziptest::Archive builder;
-      std::vector<CString> names;
+      auto names = std::make_shared<std::vector<CString>>();
       for (int i = 0; i < counts[k]; ++i) {
         ziptest::Entry e;
         e.name = "Folder" + std::to_string(random() % 97) + "/entry_" + std::to_string(random()) + "_" +
@@ -171,26 +180,29 @@ int main() {
         builder.entries.push_back(e);
         std::string windows = e.name;
         std::replace(windows.begin(), windows.end(), '/', '\\');
-        names.push_back(CString(nux::AnsiToWide(windows).c_str()));
+        names->push_back(CString(nux::AnsiToWide(windows).c_str()));
       }
       const fs::path archive = dir / ("Many" + std::to_string(counts[k]) + ".nux");
       WriteFile(archive, builder.Build());
       const CString path = WindowsPath(archive);
-      times[k] = Best(5, [&] {
-        CZipArchive zip;
-        zip.Open(path, CZipArchive::zipOpenReadOnly, 0);
-        for (const CString& name : names) {
-          if (zip.FindFile(name) < 0) {
-            fprintf(stderr, "entry not found\n");
-            exit(2);
+      measures.push_back([path, names] {
+        return CpuSeconds([&] {
+          CZipArchive zip;
+          zip.Open(path, CZipArchive::zipOpenReadOnly, 0);
+          for (const CString& name : *names) {
+            if (zip.FindFile(name) < 0) {
+              fprintf(stderr, "entry not found\n");
+              exit(2);
+            }
           }
-        }
-        zip.Close();
+          zip.Close();
+        });
       });
     }
-    const double ratio = times[1] / times[0];
-    ok &= Report("open and find all: 10x entries <= 30x time", ratio <= 30.0,
-                 Format("1,000: %.2f ms, 10,000: %.2f ms, ratio %.1f", times[0] * 1e3, times[1] * 1e3, ratio));
+    const std::vector<Figure> f = benchtiming::InTurn(measures);
+    benchtiming::Info("open and find all of 1,000 entries (ms)", f[0].Scaled(1e3));
+    benchtiming::Info("open and find all of 10,000 entries (ms)", f[1].Scaled(1e3));
+    ok &= benchtiming::Check("open and find all: 10,000 / 1,000 entries", benchtiming::Ratio(f[1], f[0]), 30.0);
   }
 
   fs::remove_all(dir);

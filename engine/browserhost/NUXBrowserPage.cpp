@@ -694,6 +694,76 @@ void InsertMarks(CString& text, const std::vector<CBookmarkMark>& marks, const c
   text = CString(out);
 }
 
+// The marks put into the body's tree as a parse of its marked markup would put them, by
+// parsing only the markup of the children the marks fall in: `clean` is the body's markup and
+// `starts` where each child's markup starts in it. The children a mark spans, and those next to
+// each other, are parsed together, with the marks, in the body's context; each such part must
+// leave nothing open for what follows it, as the markup of the children between does. False
+// (and the tree as it was) when that cannot be done: the whole markup is to be parsed then. A
+// form's parse leaves a mark of its own for later markup that a part's end does not show, and
+// after a PLAINTEXT nothing ends: a page with either is parsed whole.
+bool PutBookmarkMarksInTree(dom::Element* body, const CString& clean, const std::vector<size_t>& starts,
+                            const std::vector<CBookmarkMark>& marks) {
+  const size_t length = size_t(clean.GetLength());
+  if (body == nullptr || marks.empty() || starts.empty() || starts.size() != body->childNodes().size() ||
+      starts[0] != 0 || clean.Find(u"<PLAINTEXT") >= 0 || clean.Find(u"<FORM") >= 0)
+    return false;
+  auto clamp = [length](long p) { return p < 0 ? size_t(0) : std::min(size_t(p), length); };
+  // The child whose markup holds the position (the last one for the end of the markup).
+  auto childAt = [&](size_t pos) {
+    return size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+  };
+  struct Part {
+    size_t first, last;  // the children
+    std::vector<CBookmarkMark> marks;
+  };
+  std::vector<std::pair<size_t, size_t>> spans;  // each mark's children, in the marks' order
+  spans.reserve(marks.size());
+  for (const CBookmarkMark& m : marks) {
+    const size_t a = clamp(m.lStart), b = clamp(m.lEnd);
+    const size_t from = std::min(a, b), to = std::max(a, b);
+    // A mark's end just where a child starts closes in the child before it.
+    spans.emplace_back(childAt(from), to > from ? childAt(to - 1) : childAt(from));
+  }
+  std::vector<size_t> order(marks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return spans[x].first < spans[y].first; });
+  std::vector<Part> parts;
+  for (size_t i : order) {
+    if (!parts.empty() && spans[i].first <= parts.back().last + 1) {
+      parts.back().last = std::max(parts.back().last, spans[i].second);
+    } else {
+      parts.push_back({spans[i].first, spans[i].second, {}});
+    }
+  }
+  // Each mark goes with its part, the marks of a part in their own order (the order decides
+  // which of two marks at one position comes first).
+  for (size_t i = 0; i < marks.size(); ++i) {
+    for (Part& part : parts) {
+      if (spans[i].first >= part.first && spans[i].second <= part.last) {
+        part.marks.push_back(marks[i]);
+        break;
+      }
+    }
+  }
+  std::vector<dom::Element::ChildReplacement> replacements;
+  for (Part& part : parts) {
+    const size_t from = starts[part.first];
+    const size_t to = part.last + 1 < starts.size() ? starts[part.last + 1] : length;
+    for (CBookmarkMark& m : part.marks) {
+      m.lStart = long(clamp(m.lStart) - from);
+      m.lEnd = long(clamp(m.lEnd) - from);
+    }
+    CString markup(std::u16string(View(clean).substr(from, to - from)));
+    InsertMarks(markup, part.marks, BROWSER_BOOKMARK_START);
+    std::vector<dom::Ref<dom::Node>> nodes;
+    if (!body->ParseClosedFragment(View(markup), nodes)) return false;
+    replacements.push_back({part.first, std::move(nodes)});
+    for (size_t k = part.first + 1; k <= part.last; ++k) replacements.push_back({k, {}});
+  }
+  return body->ReplaceChildren(std::move(replacements));
+}
+
 }  // namespace
 
 void CNUXBrowser::InsertBookmarkMarks(CString& text, const std::vector<CBookmarkMark>& marks) {
@@ -923,12 +993,15 @@ void CNUXBrowser::MarkBookmarks() {
   if (!m_bBookmarksEnabled || m_pBookmarkDB == nullptr) return;
   IHTMLElement* body = GetBody();
   if (body == nullptr) return;
+  dom::Ref<dom::Element> bodyElement(dom::ElementOf(body));
   body->Release();
   // The page is read and written back, so that the document holds the browser's own form of
   // it, to which the stored positions refer. Writing that form back and reading it again gives
   // the same text, so when marks follow they go into this text and the page is written once,
-  // with them; the write-back alone is left out when the text is what was just put in.
-  CString text = GetBodyHTML();
+  // with them (only its parts that get marks, where that gives the same); the write-back alone
+  // is left out when the text is what was just put in.
+  std::vector<size_t> childStarts;
+  CString text = bodyElement ? CString(bodyElement->InnerHTML(childStarts)) : GetBodyHTML();
   bool written = m_bBodySet && m_strBodySet == text;
   if (written) m_bBodyOwnForm = true;  // parsed from its own markup
   auto writeBack = [&] {
@@ -974,8 +1047,10 @@ void CNUXBrowser::MarkBookmarks() {
   }
   CString clean;
   if (m_bBodySet && m_aSearchTerms.GetSize() > 0) clean = text;  // for the search pass's check
-  InsertBookmarkMarks(text, marks);
-  SetBodyHTML(text);
+  if (!PutBookmarkMarksInTree(bodyElement.get(), text, childStarts, marks)) {
+    InsertBookmarkMarks(text, marks);
+    SetBodyHTML(text);
+  }
   m_bBodyOwnForm = false;
   if (m_bBodySet && m_aSearchTerms.GetSize() > 0) {
     InsertMarks(clean, marks, kBookmarkStartAsWritten);

@@ -495,6 +495,34 @@ void CListWnd::NotifyScrolled() {
     ::SendMessageW(parent->m_hWnd, WM_LISTWND_SCROLL, static_cast<WPARAM>(m_nListID), m_rows[0].nKey);
 }
 
+void CListWnd::KeepLastRecordAtBottom() {
+  if (m_nRows == 0) return;
+  long count = 0;
+  try {
+    count = m_pRecordset ? m_pRecordset->GetRecordCount() : 0;
+  } catch (CException* e) {
+    e->Delete();
+  }
+  CRect client, last;
+  GetClientRect(&client);
+  m_rows[m_nRows - 1].pItem->GetWindowRect(&last);
+  ScreenToClient(&last);
+  if (m_rows[m_nRows - 1].nPos + 1 < count || last.bottom >= client.bottom) return;
+  const int down = client.bottom - last.bottom;
+  m_nScrollOffset += down;
+  ScrollWindow(0, down);
+  RecalcLayout();
+  // Fewer records than fill the list: the first one goes back to the top edge.
+  CRect first;
+  m_rows[0].pItem->GetWindowRect(&first);
+  ScreenToClient(&first);
+  if (m_rows[0].nPos < 1 && first.top > client.top) {
+    m_nScrollOffset -= first.top - client.top;
+    ScrollWindow(0, client.top - first.top);
+    RecalcLayout();
+  }
+}
+
 void CListWnd::ScrollBy(int nAmount) {
   if (m_nRows == 0 || nAmount == 0) return;
   CRect client;
@@ -706,6 +734,7 @@ void CListWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
       DestroyRows();
       AddBottom(start, FALSE);
       RecalcLayout();
+      KeepLastRecordAtBottom();
       UnlockWindowUpdate();
       RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
       NotifyScrolled();

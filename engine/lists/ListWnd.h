@@ -132,5 +132,9 @@ class CListWnd : public CWnd {
   void DestroyRow(int nIndex);
   BOOL MakeRow(long nPos, long nKey, RowEntry* pEntry);
   void NotifyScrolled();
+  // After a thumb drag: rows that end above the client bottom at the last record move down
+  // until it ends at the bottom edge (the first record stays at the top edge), so that the
+  // list shows no empty area below its last record.
+  void KeepLastRecordAtBottom();
   long KeyOfCurrent();
 };

@@ -4,6 +4,8 @@
 
 BEGIN_MESSAGE_MAP(CNUXEdit, CEdit)
   ON_WM_CTLCOLOR_REFLECT()
+  ON_WM_SETFOCUS()
+  ON_MESSAGE(EM_SETREADONLY, &CNUXEdit::OnSetReadOnly)
 END_MESSAGE_MAP()
 
 CNUXEdit::CNUXEdit() = default;
@@ -47,7 +49,8 @@ void CNUXEdit::SetFontAndColors(LPCTSTR lpszFace, int nHeight, int nWeight, COLO
 
 HBRUSH CNUXEdit::CtlColor(CDC* pDC, UINT nCtlColor) {
   (void)nCtlColor;
-  if (IsWindowEnabled()) {
+  // A read-only edit takes no typing, and shows so: in the disabled pair, as a disabled one.
+  if (IsWindowEnabled() && !(GetStyle() & ES_READONLY)) {
     pDC->SetTextColor(m_crTextEnabled);
     pDC->SetBkColor(m_crBackEnabled);
     return static_cast<HBRUSH>(m_brBackEnabled.GetSafeHandle());
@@ -55,4 +58,24 @@ HBRUSH CNUXEdit::CtlColor(CDC* pDC, UINT nCtlColor) {
   pDC->SetTextColor(m_crTextDisabled);
   pDC->SetBkColor(m_crBackDisabled);
   return static_cast<HBRUSH>(m_brBackDisabled.GetSafeHandle());
+}
+
+void CNUXEdit::OnSetFocus(CWnd* pOldWnd) {
+  CEdit::OnSetFocus(pOldWnd);
+  // The edit made its caret as it took the focus.
+  m_bCaretHidden = (GetStyle() & ES_READONLY) && ::HideCaret(m_hWnd);
+}
+
+LRESULT CNUXEdit::OnSetReadOnly(WPARAM wParam, LPARAM lParam) {
+  (void)lParam;
+  LRESULT result = Default();
+  if (::GetFocus() == m_hWnd) {
+    if (wParam && !m_bCaretHidden) {
+      m_bCaretHidden = ::HideCaret(m_hWnd) != FALSE;
+    } else if (!wParam && m_bCaretHidden) {
+      ShowCaret();
+      m_bCaretHidden = false;
+    }
+  }
+  return result;
 }

@@ -15,9 +15,15 @@ class CNUXEdit : public CEdit {
                         COLORREF crTextDisabled, COLORREF crBackDisabled);
 
  protected:
-  // The reflected colour request: the pair and brush of the control's current state.
+  // The reflected colour request: the pair and brush of the control's current state (a
+  // read-only edit has the disabled pair).
   HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+  // A read-only edit takes no typing: no caret shows in it while it has the focus.
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg LRESULT OnSetReadOnly(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+
+  bool m_bCaretHidden = false;  // this edit hid the caret it has while read-only
 
   CFont m_font;
   COLORREF m_crTextEnabled = 0;

@@ -275,6 +275,31 @@ std::u16string Element::InnerHTML() const {
   return out;
 }
 
+std::u16string Element::InnerHTML(std::vector<size_t>& childStarts) const {
+  std::u16string out;
+  detail::SerializeChildren(*this, out, &childStarts);
+  return out;
+}
+
+bool Element::ParseClosedFragment(std::u16string_view html, std::vector<Ref<Node>>& nodes) const {
+  // An empty element of a name of its own after the markup: it stands last among the
+  // fragment's nodes, empty, only when nothing was left open (an open element would take it in,
+  // a formatting element would be opened again around it, an open table would put it before).
+  static constexpr std::u16string_view kEnd = u"<nux-fragment-end></nux-fragment-end>";
+  std::u16string marked;
+  marked.reserve(html.size() + kEnd.size());
+  marked.append(html);
+  marked.append(kEnd);
+  nodes = detail::ParseFragment(marked, this, QuirksOf(ownerDocument()));
+  const Element* last = nodes.empty() ? nullptr : nodes.back()->AsElement();
+  if (!last || last->tagName() != u"NUX-FRAGMENT-END" || !last->childNodes().empty() || !last->attributes().empty()) {
+    nodes.clear();
+    return false;
+  }
+  nodes.pop_back();
+  return true;
+}
+
 std::u16string Element::OuterHTML() const {
   std::u16string out;
   detail::SerializeNode(*this, out);

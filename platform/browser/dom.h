@@ -166,7 +166,15 @@ class Element : public Node {
   // The serialisation described in serialize.cpp: capitals, attributes in source order,
   // simple values unquoted, entities in text, void elements without end tags.
   std::u16string InnerHTML() const;
+  // The same markup, with where each child's markup starts in it (none for an element that
+  // holds raw text).
+  std::u16string InnerHTML(std::vector<size_t>& childStarts) const;
   std::u16string OuterHTML() const;
+  // The markup parsed as a fragment in this element's context, when its parse leaves nothing
+  // open for what would follow it (no element, no formatting element to be opened again): then
+  // its nodes are what a parse of all this element's children's markup, with it in the place of
+  // some of them, gives in that place. False (and `nodes` empty) when it leaves something open.
+  bool ParseClosedFragment(std::u16string_view html, std::vector<Ref<Node>>& nodes) const;
   // Replaces the children with the markup parsed as a fragment in this element's context.
   void SetInnerHTML(std::u16string_view html);
   // Replaces this element (in its parent) with the parsed markup. False without a parent.

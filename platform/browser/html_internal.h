@@ -50,7 +50,9 @@ Ref<Element> ParseDocument(std::string_view utf8, int* quirksMode = nullptr);
 std::vector<Ref<Node>> ParseFragment(std::u16string_view html, const Element* context, int quirksMode = 0);
 
 void SerializeNode(const Node& node, std::u16string& out);
-void SerializeChildren(const Element& element, std::u16string& out);
+// With `childStarts`, where each child's markup starts in `out` (none for an element that holds
+// raw text).
+void SerializeChildren(const Element& element, std::u16string& out, std::vector<size_t>* childStarts = nullptr);
 void AppendEscapedText(std::u16string_view text, std::u16string& out);
 void AppendOpenTag(const Element& element, std::u16string& out);
 void AppendCloseTag(const Element& element, std::u16string& out);  // nothing for void elements

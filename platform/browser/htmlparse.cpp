@@ -332,9 +332,10 @@ void CopyChildren(const GumboVector& children, Element* into, const FormGuards& 
 //
 // gumbo's blocks come from an arena that lives for one parse: a parse makes hundreds of
 // thousands of small blocks (nodes, attribute vectors, text buffers that grow), and handing each
-// back to malloc one by one cost more than the parse. A block is never handed out twice, so the
-// arena's zeroed chunks stay zeroed; a block gumbo frees is kept until the parse's end, which at
-// most doubles what gumbo holds (its buffers grow by doubling).
+// back to malloc one by one cost more than the parse. A block is zeroed as it is handed out, not
+// its whole chunk beforehand: a short fragment uses a few kilobytes of a chunk of a megabyte,
+// and memory malloc hands back again is not zero. A block gumbo frees is kept until the parse's
+// end, which at most doubles what gumbo holds (its buffers grow by doubling).
 class Arena {
  public:
   Arena() = default;
@@ -345,9 +346,9 @@ class Arena {
   void* Allocate(size_t size) {
     size = (size + kAlign - 1) & ~(kAlign - 1);
     if (size == 0) size = kAlign;
-    if (size > kChunk / 4) return Own(size);
+    if (size > kChunk / 4) return Own(size, true);
     if (size > left_) {
-      void* chunk = Own(kChunk);
+      void* chunk = Own(kChunk, false);
       if (chunk == nullptr) return nullptr;
       next_ = static_cast<char*>(chunk);
       left_ = kChunk;
@@ -355,6 +356,7 @@ class Arena {
     void* block = next_;
     next_ += size;
     left_ -= size;
+    std::memset(block, 0, size);
     return block;
   }
   void Clear() {
@@ -367,9 +369,10 @@ class Arena {
  private:
   static constexpr size_t kAlign = alignof(std::max_align_t);
   static constexpr size_t kChunk = size_t(1) << 20;
-  void* Own(size_t size) {
+  // A chunk (zeroed block by block as it is handed out), or a large block of its own (zeroed).
+  void* Own(size_t size, bool zeroed) {
     chunks_.reserve(chunks_.size() + 1);
-    void* c = std::calloc(1, size);
+    void* c = zeroed ? std::calloc(1, size) : std::malloc(size);
     if (c != nullptr) chunks_.push_back(c);
     return c;
   }

@@ -1,5 +1,5 @@
 // Painting a laid-out page: by the body's blocks on view (or litehtml's whole walk), and the
-// selection over it in the system's highlight colours.
+// selection over it in the system's highlight colours (inverted on a dark page).
 #include "browser/layout_impl.h"
 
 #include <algorithm>
@@ -125,6 +125,14 @@ void PageLayout::Impl::PaintSelection(HDC dc, int ox, int oy, const RECT& clip) 
     const int x0 = k0 ? Measure(font, t.text.substr(0, k0)) : 0;
     const int x1 = Measure(font, t.text.substr(0, k1));
     const int left = t.box.left + ox + x0, top = t.box.top + oy;
+    // On a dark page the highlight colour would hardly show: the selection is inverted there,
+    // which reads on any colour. The page's colour is taken at the box's top-left corner.
+    const COLORREF under = GetPixel(dc, left, top);
+    if (under != CLR_INVALID &&
+        GetRValue(under) * 299 + GetGValue(under) * 587 + GetBValue(under) * 114 < 96 * 1000) {
+      PatBlt(dc, left, top, x1 - x0, t.box.bottom - t.box.top, DSTINVERT);
+      continue;
+    }
     FillSolid(dc, left, top, t.box.left + ox + x1, t.box.bottom + oy, back);
     std::u16string part = t.text.substr(k0, k1 - k0);
     HGDIOBJ old = SelectObject(dc, font->handle);

@@ -114,7 +114,7 @@ bool NeedsLeadingNewline(const Element& e) {
 }
 
 // Writes the node (or only its children) without recursion.
-void Write(const Node& start, bool childrenOnly, std::u16string& out) {
+void Write(const Node& start, bool childrenOnly, std::u16string& out, std::vector<size_t>* childStarts = nullptr) {
   struct Item {
     const Element* element;
     size_t next;
@@ -162,6 +162,7 @@ void Write(const Node& start, bool childrenOnly, std::u16string& out) {
     Item& top = stack.back();
     if (top.next < top.element->childNodes().size()) {
       const Node& child = *top.element->childNodes()[top.next++];
+      if (childStarts && childrenOnly && stack.size() == 1) childStarts->push_back(out.size());
       enter(child);
       continue;
     }
@@ -200,7 +201,10 @@ void AppendCloseTag(const Element& element, std::u16string& out) {
 }
 
 void SerializeNode(const Node& node, std::u16string& out) { Write(node, false, out); }
-void SerializeChildren(const Element& element, std::u16string& out) { Write(element, true, out); }
+void SerializeChildren(const Element& element, std::u16string& out, std::vector<size_t>* childStarts) {
+  if (childStarts) childStarts->clear();
+  Write(element, true, out, childStarts);
+}
 
 }  // namespace nux::browser::detail
 

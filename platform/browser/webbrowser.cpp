@@ -2,7 +2,14 @@
 // loop, its events, the commands of ExecWB and printing through the spool folder.
 #include "browser/webbrowser.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "base/codepage.h"
@@ -19,6 +26,7 @@
 #include "registry/registry.h"
 #include "ui/clipboard.h"
 #include "ui/msgbox.h"
+#include "ui/pending.h"
 
 const CLSID CLSID_WebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
 const IID IID_IWebBrowser2 = {0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
@@ -29,8 +37,45 @@ namespace nux::browser {
 namespace {
 
 const IID IID_INuxWebBrowser = {0x6E75780B, 0x62F1, 0x4C3A, {0x9D, 0x10, 0x5E, 0x42, 0x72, 0x6F, 0x77, 0x73}};
-constexpr UINT kLoadMessage = WM_USER + 0x3E1;   // wParam: the load's number
+constexpr UINT kLoadMessage = WebBrowser::kLoadMessage;
 constexpr UINT kPrintMessage = WM_USER + 0x3E2;  // the print dialog and the job
+constexpr UINT kLoadedMessage = WebBrowser::kLoadedMessage;
+
+// A file of this many bytes or more is read and parsed on a worker thread beside the message
+// loop, so that a long page does not keep the window from its messages; a shorter one is
+// parsed at once (it takes a few milliseconds).
+constexpr uintmax_t kParseBesideBytes = 128u << 10;
+
+// A long page being read and parsed on a worker. The worker writes `doc` (null when the file
+// could not be read) before `done`; the window's thread takes it when the worker's message
+// comes. Whoever lets go of it last frees the document: a load nobody waits for any more is
+// freed by its worker, not on the window's thread.
+struct PageLoad {
+  Ref<Document> doc;
+  std::atomic<bool> done{false};
+};
+
+// The file's bytes parsed into a document (null when it cannot be read), on a worker.
+Ref<Document> ReadAndParse(const std::string& linuxPath, const std::u16string& url) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(linuxPath, ec)) return {};
+  std::ifstream in(linuxPath, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return {};
+  return Document::Parse(std::move(buffer).str(), url);
+}
+
+// The process's exit waits for the workers still parsing (a bounded time) before the clean-up
+// of what they use.
+void WaitForLoadsAtExit() {
+  static const bool once = [] {
+    std::atexit([] { nux::ui::WaitForPendingWork(30000); });
+    return true;
+  }();
+  (void)once;
+}
 constexpr const char16_t* kClassName = u"NuxWebBrowserControl";
 
 std::string g_lastJob;
@@ -386,6 +431,12 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
       case kLoadMessage:
         if (wParam == pending_) FinishLoad();
         return 0;
+      case kLoadedMessage:
+        if (wParam == pending_ && loading_ && loading_->done.load(std::memory_order_acquire)) {
+          std::shared_ptr<PageLoad> load = std::move(loading_);
+          ShowLoaded(std::move(load->doc), pendingUrl_);
+        }
+        return 0;
       case kPrintMessage:
         FinishPrint();
         return 0;
@@ -411,6 +462,7 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
         return 0;
       case WM_DESTROY:
         pending_ = 0;
+        loading_.reset();
         SetDocument(Ref<Document>());
         page_.reset();
         return 0;
@@ -554,20 +606,56 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
     if (StartsWithNoCase(url, u"javascript:")) return;
     pendingUrl_ = url;
     pending_ = ++sequence_;
+    loading_.reset();  // a page still parsed for the load before is freed by its worker
     if (window_) PostMessageW(window_, kLoadMessage, WPARAM(pending_), 0);
   }
 
   void FinishLoad() {
     std::u16string url = pendingUrl_;
+    Ref<Document> doc;
+    if (StartsWithNoCase(url, u"file:")) {
+      std::u16string path = PathFromFileUrl(url);
+      if (!path.empty() && ParseBeside(path, url)) return;  // shown when the worker's message comes
+      if (!path.empty()) doc = Document::LoadFile(path);
+    }
+    ShowLoaded(std::move(doc), url);
+  }
+
+  // A long file is read and parsed on a worker, which posts kLoadedMessage with the load's
+  // number when it is done; the load stays pending until then. False when the file is short,
+  // or no worker was to be had (the window's thread then parses it itself).
+  bool ParseBeside(const std::u16string& path, const std::u16string& url) {
+    if (!window_) return false;
+    const std::string linuxPath = nux::fs::ToLinuxPath(path);
+    std::error_code ec;
+    if (linuxPath.empty() || !std::filesystem::is_regular_file(linuxPath, ec)) return false;
+    const uintmax_t size = std::filesystem::file_size(linuxPath, ec);
+    if (ec || size < kParseBesideBytes) return false;
+    auto load = std::make_shared<PageLoad>();
+    WaitForLoadsAtExit();
+    nux::ui::BeginPendingWork();
+    try {
+      std::thread([load, linuxPath, url, window = window_, number = pending_] {
+        load->doc = ReadAndParse(linuxPath, url);
+        load->done.store(true, std::memory_order_release);
+        PostMessageW(window, kLoadedMessage, number, 0);
+        nux::ui::EndPendingWork();
+      }).detach();
+    } catch (...) {
+      nux::ui::EndPendingWork();
+      return false;
+    }
+    loading_ = std::move(load);
+    return true;
+  }
+
+  // The loaded document (a blank one when the file could not be read) shown: the load ends,
+  // and its events fire.
+  void ShowLoaded(Ref<Document> doc, std::u16string url) {
     pending_ = 0;
     std::u16string fragment;
     size_t hash = url.find(u'#');
     if (hash != std::u16string::npos) fragment = url.substr(hash + 1);
-    Ref<Document> doc;
-    if (StartsWithNoCase(url, u"file:")) {
-      std::u16string path = PathFromFileUrl(url);
-      if (!path.empty()) doc = Document::LoadFile(path);
-    }
     if (!doc) doc = Document::CreateBlank(url);
     doc->SetUrl(url);
     SetDocument(doc);
@@ -623,6 +711,7 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
   std::u16string location_;
   std::u16string pendingUrl_;
   WPARAM pending_ = 0, sequence_ = 0;
+  std::shared_ptr<PageLoad> loading_;  // the pending load's page parsed on a worker
   bool visible_ = false, statusBar_ = true, menuBar_ = true, addressBar_ = true;
   int zoom_ = 2;
   std::u16string copied_;

@@ -96,6 +96,11 @@ WebBrowser* WebBrowserOf(IUnknown* control);
 // What the control offers besides its dispatch interface (tests, hosts).
 class WebBrowser {
  public:
+  // The control's messages to its own window: a load begins on the message loop (wParam the
+  // load's number), and a long page read and parsed beside the loop is there to be shown.
+  static constexpr UINT kLoadMessage = WM_USER + 0x3E1;
+  static constexpr UINT kLoadedMessage = WM_USER + 0x3E4;
+
   virtual ~WebBrowser() = default;
   virtual HWND window() const = 0;
   // The document shown (null before the first load completes).

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <linux/sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,13 +33,12 @@
 #include "dao/sha256.h"
 #include "process/spawn_internal.h"
 
-extern char** environ;
-
 namespace nux::dao {
 
 namespace {
 
 constexpr size_t kKeptErrorBytes = 2048;  // of the program's error output; the rest is read and dropped
+constexpr int kWallPerProcessorTime = 4;  // wall-clock time a run may take for each of its processor seconds
 constexpr const char* kProgram = "nuxjetimport";
 
 int64_t NowMs() {
@@ -92,10 +92,30 @@ BoundedRun RunBounded(const std::string& program, const std::vector<std::string>
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The child gets the environment of the platform's children (our platform root among it).
+  const std::vector<std::string> env = nux::process::ChildEnvironment();
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
+  // The program runs under a keeper: a child of ours made without an exit signal, with a
+  // descriptor of its own, that starts the program, waits for it and ends as it ended (with its
+  // exit status, or by its signal). Whatever the host does with SIGCHLD (ignored, which would
+  // reap a child unseen, or a handler that reaps every child), the keeper's end waits for us,
+  // and the host's own waits for its children never take it. (The program itself cannot be that
+  // child: a program it starts is given the usual exit signal again.) Only a kernel without
+  // descriptors of processes gets a plain fork of the program.
+  int pidFd = -1;
+  bool plainFork = false;
+  pid_t pid = pid_t(::syscall(SYS_clone, (unsigned long)CLONE_PIDFD, 0UL, &pidFd, 0UL, 0UL));
+  if (pid < 0 && (errno == EINVAL || errno == ENOSYS || errno == EPERM)) {
+    plainFork = true;
+    pidFd = -1;
+    pid = ::fork();
+  }
   if (pid == 0) {
-    // Only calls that are safe between fork and exec from here on.
+    // Only calls that are safe between fork and exec from here on; processes are made by the
+    // system call itself (no handlers of the C library that take its locks).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
     sigset_t none;
@@ -103,18 +123,49 @@ BoundedRun RunBounded(const std::string& program, const std::vector<std::string>
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     struct rlimit core = {0, 0};
     ::setrlimit(RLIMIT_CORE, &core);
-    if (limits.memoryBytes != 0) {
-      struct rlimit as = {rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
-      ::setrlimit(RLIMIT_AS, &as);
-    }
     if (nullFd >= 0) {
       ::dup2(nullFd, 0);
       ::dup2(nullFd, 1);
     }
     ::dup2(pipeFds[1], 2);
     ::syscall(SYS_close_range, 3U, ~0U, 0U);
-    ::execve(program.c_str(), argv.data(), environ);
-    ::_exit(127);
+    const pid_t keeper = pid_t(::syscall(SYS_getpid));
+    pid_t program_pid = 0;
+    if (!plainFork) {
+      struct sigaction standard = {};
+      standard.sa_handler = SIG_DFL;
+      ::sigaction(SIGCHLD, &standard, nullptr);
+      program_pid = pid_t(::syscall(SYS_clone, (unsigned long)SIGCHLD, 0UL, 0UL, 0UL, 0UL));
+      if (program_pid < 0) ::_exit(127);
+    }
+    if (program_pid == 0) {
+      if (!plainFork) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != keeper) ::_exit(127);
+      }
+      if (limits.memoryBytes != 0) {
+        struct rlimit as = {rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
+        ::setrlimit(RLIMIT_AS, &as);
+      }
+      // Its time is counted in processor seconds, which a loop spends and a busy machine does
+      // not (SIGXCPU at the limit, SIGKILL a second later).
+      const rlim_t cpuSeconds = rlim_t((limits.timeoutMs + 999) / 1000);
+      struct rlimit cpu = {cpuSeconds, cpuSeconds + 1};
+      ::setrlimit(RLIMIT_CPU, &cpu);
+      ::execve(program.c_str(), argv.data(), envp.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(program_pid, &status, 0) < 0) {
+      if (errno != EINTR) ::_exit(127);
+    }
+    if (WIFSIGNALED(status)) {
+      struct sigaction standard = {};
+      standard.sa_handler = SIG_DFL;
+      ::sigaction(WTERMSIG(status), &standard, nullptr);
+      ::kill(keeper, WTERMSIG(status));
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
   }
   ::close(pipeFds[1]);
   if (nullFd >= 0) ::close(nullFd);
@@ -123,8 +174,29 @@ BoundedRun RunBounded(const std::string& program, const std::vector<std::string>
     return out;
   }
   out.started = true;
-  const int pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
-  const int64_t deadline = NowMs() + limits.timeoutMs;
+  if (plainFork) pidFd = int(::syscall(SYS_pidfd_open, pid, 0));
+  // The status: the keeper's through its descriptor (a child without an exit signal is waited
+  // for with __WALL), else the program's by its id. -1: not ended yet; -2: not to be had.
+  auto collect = [&](bool block) -> int {
+    for (;;) {
+      if (pidFd >= 0 && !plainFork) {
+        siginfo_t info{};
+        if (::waitid(idtype_t(P_PIDFD), id_t(pidFd), &info, WEXITED | __WALL | (block ? 0 : WNOHANG)) == 0) {
+          if (info.si_pid == 0) return -1;
+          return info.si_code == CLD_EXITED ? W_EXITCODE(info.si_status & 0xFF, 0) : (info.si_status & 0x7F);
+        }
+      } else {
+        int status = 0;
+        const pid_t got = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+        if (got == pid) return status;
+        if (got == 0) return -1;
+      }
+      if (errno != EINTR) return -2;
+    }
+  };
+  // The wall clock only stops a program that waits without spending its processor time: it
+  // gets several times its processor seconds, so that a loaded machine does not fail a good file.
+  const int64_t deadline = NowMs() + int64_t(limits.timeoutMs) * kWallPerProcessorTime;
   bool pipeOpen = true, exited = false;
   while (!exited || pipeOpen) {
     const int64_t left = deadline - NowMs();
@@ -147,19 +219,19 @@ BoundedRun RunBounded(const std::string& program, const std::vector<std::string>
       }
     }
     if (!exited && (pidFd < 0 || (fds[1].revents & POLLIN))) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) {
+      const int status = collect(false);
+      if (status != -1) {
         exited = true;
-        out.status = status;
+        // A plain child reaped by the host (which ignores SIGCHLD) leaves no status: it counts
+        // as a failure, never as a success.
+        out.status = status >= 0 ? status : W_EXITCODE(127, 0);
       }
     }
   }
   if (!exited) {
     ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    out.status = status;
+    const int status = collect(true);
+    out.status = status >= 0 ? status : SIGKILL;
     out.timedOut = true;
   }
   if (pidFd >= 0) ::close(pidFd);
@@ -169,11 +241,11 @@ BoundedRun RunBounded(const std::string& program, const std::vector<std::string>
 
 std::u16string ImportFailure(const BoundedRun& run, const JetImportLimits& limits, const std::string& dest) {
   if (!run.started) return u"The program that reads Jet files could not be started";
-  if (run.timedOut) {
+  const std::u16string said = FirstLine(run.errors);
+  if (run.timedOut || (WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGXCPU)) {
     return u"Reading the file took longer than " + nux::FromUtf8(std::to_string((limits.timeoutMs + 999) / 1000)) +
            u" seconds and was stopped";
   }
-  const std::u16string said = FirstLine(run.errors);
   if (WIFSIGNALED(run.status)) {
     return u"The program that reads it ended on signal " + nux::FromUtf8(std::to_string(WTERMSIG(run.status))) +
            (said.empty() ? u"" : u" (" + said + u")");
@@ -226,6 +298,35 @@ void SyncFile(const std::string& path) {
   ::close(fd);
 }
 
+// Whether the process whose id begins `text` is gone.
+bool OwnerGone(const char* text) {
+  const long owner = std::strtol(text, nullptr, 10);
+  return owner > 0 && ::kill(pid_t(owner), 0) != 0 && errno == ESRCH;
+}
+
+constexpr const char* kPrivatePrefix = "nux-jet-";
+constexpr const char* kPrivateFile = "import.sqlite";
+
+// Removes the private folders (named by their process) that imports of processes now gone left
+// in the temporary folder when they were killed: only folders of this user, and only what an
+// import puts there.
+void TidyPrivateFolders(const std::string& temporary) {
+  DIR* dir = ::opendir(temporary.c_str());
+  if (!dir) return;
+  const size_t prefix = std::strlen(kPrivatePrefix);
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix, kPrivatePrefix) != 0 || name.size() <= prefix || name[prefix] < '0' || name[prefix] > '9') continue;
+    const std::string full = temporary + "/" + name;
+    struct stat info;
+    if (::lstat(full.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) continue;
+    if (!OwnerGone(name.c_str() + prefix)) continue;
+    ::unlink((full + "/" + kPrivateFile).c_str());
+    ::rmdir(full.c_str());
+  }
+  ::closedir(dir);
+}
+
 // Removes the older imports of the same file, and the temporary files of imports whose
 // program is gone (killed before it renamed its file) or that are older than a day.
 void Tidy(const std::string& folder, const std::string& pathKey, const std::string& keep) {
@@ -240,10 +341,8 @@ void Tidy(const std::string& folder, const std::string& pathKey, const std::stri
       if (file.rfind(pathKey, 0) == 0 && full != keep) ::unlink(full.c_str());
       continue;
     }
-    const long owner = std::strtol(file.c_str() + mark + 5, nullptr, 10);
     struct stat info;
-    const bool gone = owner > 0 && ::kill(pid_t(owner), 0) != 0 && errno == ESRCH;
-    if (gone || (::lstat(full.c_str(), &info) == 0 && now - info.st_mtime > 86400)) ::unlink(full.c_str());
+    if (OwnerGone(file.c_str() + mark + 5) || (::lstat(full.c_str(), &info) == 0 && now - info.st_mtime > 86400)) ::unlink(full.c_str());
   }
   ::closedir(dir);
 }
@@ -318,11 +417,13 @@ ImportedJet ImportJet(const std::u16string& name, const std::string& filePath, c
   }
   // No cache to be had: a private folder of the temporary area holds the import until it is open.
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/nux-jet-XXXXXX";
+  const std::string temporary = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  TidyPrivateFolders(temporary);
+  std::string pattern = temporary + "/" + kPrivatePrefix + std::to_string(::getpid()) + "-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     Unreadable(name, u"Neither the cache folder nor the temporary folder can be written");
   }
-  const std::string dest = pattern + "/import.sqlite";
+  const std::string dest = pattern + "/" + kPrivateFile;
   try {
     RunImport(name, filePath, dest, uint64_t(info.st_size));
   } catch (...) {

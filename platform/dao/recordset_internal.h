@@ -137,8 +137,6 @@ struct RecordsetImpl {
   // Lets the statement go; `keep`: with the record's values copied into `values` first.
   void Detach(bool keep);
 
-  // Lets the row ids, the read-ahead and the held record go.
-  void ForgetKeys();
   void RunKeyset();
   bool prefetched = false;  // values hold the first record, read with the row ids
   long loadedPos = -1;      // the position whose record the values hold
@@ -161,6 +159,8 @@ struct RecordsetImpl {
   int aheadRun = 0;  // blocks read one after another: each one reads more
 
   void DropAhead();
+  // Forgets the records and the position of the last run, before a new one.
+  void ForgetRecords();
 
   // Reads the records from `pos` on (at most kReadAhead, fewer for the first blocks of a scan)
   // with one statement: every statement takes and leaves the file's lock, which costs more

@@ -60,7 +60,7 @@ void RecordsetImpl::Detach(bool keep) {
   sqlite3_clear_bindings(s);
 }
 
-void RecordsetImpl::ForgetKeys() {
+void RecordsetImpl::ForgetRecords() {
   Detach(false);
   Unlist();
   keys.clear();
@@ -70,7 +70,7 @@ void RecordsetImpl::ForgetKeys() {
 }
 
 void RecordsetImpl::RunKeyset() {
-  ForgetKeys();
+  ForgetRecords();
   bool withColumns = !statement->keysWithColumnsSql.empty();
   PreparedForms& forms = Forms();
   sqlite3_stmt* s =

@@ -36,7 +36,7 @@ std::string FieldDecl(const std::string& decl) {
 
 void RecordsetImpl::OpenSnapshot() {
   DropSnapshot();
-  ForgetKeys();
+  ForgetRecords();
   const Statement& q = *query;
 
   // The query's fields: their names and the declarations of the columns they read.

@@ -31,6 +31,10 @@ void Close();
 // nothing changed; does nothing without a screen.
 void Sync();
 
+// The display's windows come over the other programs' windows again, in their order, and the
+// active one takes the keyboard focus, at the next Sync (a program asked to come to the front).
+void Raise();
+
 // Waits (at most a second) until what Sync presented is on the screen, for a reader of the
 // screen in another program. Sync itself does not wait for the display.
 void Finish();
@@ -51,5 +55,9 @@ ShownCursor CurrentCursor();
 bool SetClipboardText(const std::string& utf8);
 bool GetClipboardText(std::string* utf8);
 bool HasClipboardText();
+// The desktop's selection (X's PRIMARY: the text last selected, pasted with the middle button);
+// false without an X screen or without text.
+bool SetSelectedText(const std::string& utf8);
+bool GetSelectedText(std::string* utf8);
 
 }  // namespace nux::display

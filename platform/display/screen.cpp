@@ -22,6 +22,7 @@
 #include "base/codepage.h"
 #include "display/display.h"
 #include "display/keymap.h"
+#include "display/x11_clipboard.h"
 #include "display/x11_pointer.h"
 #include "display/x11_present.h"
 #include "process/clock.h"
@@ -47,6 +48,10 @@ struct Shown {
   // Places asked of the display that the window has not yet been seen at (or past): while a
   // window manager carries them out late, the window passing through them is our own doing.
   std::deque<POINT> moves;
+  // Sizes asked of the display that it has not reported yet, in the same way.
+  std::deque<SIZE> sizes;
+  // The size limits given to the desktop (its window manager), none yet while cx is 0.
+  SIZE minSize{0, 0}, maxSize{0, 0};
   X11Presenter* x11 = nullptr;  // presents straight to the X window; null: through SDL's surface
 };
 
@@ -95,6 +100,44 @@ struct State {
 State& S() {
   static auto* s = new State();
   return *s;
+}
+
+// The size limits of each shown window as its procedure gives them (WM_GETMINMAXINFO), asked on
+// the window's own thread and taken by the next Sync.
+struct Limits {
+  POINT minTrack{0, 0}, maxTrack{0, 0};
+};
+std::mutex& LimitsMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::map<HWND, Limits>& LimitsMap() {
+  static auto* m = new std::map<HWND, Limits>();
+  return *m;
+}
+
+// Asks the window's procedure for its limits, on its own thread (after the backend's lock is
+// released).
+void AskLimits(HWND h) {
+  RunOnWindowThread(h, [h] {
+    Limits l;
+    if (!IsWindow(h) || !TrackingLimits(h, &l.minTrack, &l.maxTrack)) return;
+    std::lock_guard<std::mutex> g(LimitsMutex());
+    LimitsMap()[h] = l;
+  });
+}
+
+bool KnownLimits(HWND h, Limits* out) {
+  std::lock_guard<std::mutex> g(LimitsMutex());
+  auto it = LimitsMap().find(h);
+  if (it == LimitsMap().end()) return false;
+  *out = it->second;
+  return true;
+}
+
+void ForgetLimits(HWND h) {
+  std::lock_guard<std::mutex> g(LimitsMutex());
+  LimitsMap().erase(h);
 }
 
 std::mutex& DamageMutex() {
@@ -152,6 +195,8 @@ class WindowSystemScreen final : public nux::ui::Screen {
   bool SetClipboardText(const std::string& utf8) override { return nux::display::SetClipboardText(utf8); }
   bool GetClipboardText(std::string* utf8) override { return nux::display::GetClipboardText(utf8); }
   bool HasClipboardText() override { return nux::display::HasClipboardText(); }
+  bool SetSelectedText(const std::string& utf8) override { return nux::display::SetSelectedText(utf8); }
+  bool GetSelectedText(std::string* utf8) override { return nux::display::GetSelectedText(utf8); }
 };
 
 // Lives as long as the process: a message loop may still reach it as the screen closes.
@@ -168,6 +213,7 @@ void CloseScreen(bool quit) {
   if (s.active) {
     s.active = false;
     nux::ui::SetScreen(nullptr);
+    StopX11Clipboard();
     SetTopLevelPixelMemory(nullptr);
     X11SharePixels(false);
     for (auto& [h, sh] : s.windows) DestroyShown(sh);
@@ -218,6 +264,8 @@ bool OpenScreen() {
   if (driver && std::strcmp(driver, "x11") == 0) {
     X11SharePixels(true);
     SetTopLevelPixelMemory(&MakeX11PixelMemory);
+    // The clipboards are served apart from SDL's, which offers no Latin-1 text to older programs.
+    StartX11Clipboard();
   }
   ReadMonitors();
   s.videoUp = true;
@@ -263,6 +311,10 @@ std::vector<Top> Snapshot() {
     t.title = w->text;
     tops.push_back(std::move(t));
   }
+  // A window wholly off every monitor is meant to be unseen (a helper placed beyond the screen):
+  // the desktop is not shown it, as a window manager would move it onto the screen.
+  for (Top& t : tops)
+    if (t.show && !MonitorFromRect(&t.rect, MONITOR_DEFAULTTONULL)) t.show = false;
   return tops;
 }
 
@@ -534,6 +586,44 @@ bool SettleMoves(Shown& sh, POINT at) {
   return false;
 }
 
+// The window reported at size `now`: sizes asked before it are settled. True when the size is
+// none we asked for: the desktop chose it.
+bool SettleSizes(Shown& sh, SIZE now) {
+  if (now.cx == sh.rect.right - sh.rect.left && now.cy == sh.rect.bottom - sh.rect.top) {
+    sh.sizes.clear();
+    return false;
+  }
+  auto asked =
+      std::find_if(sh.sizes.begin(), sh.sizes.end(), [&](const SIZE& z) { return z.cx == now.cx && z.cy == now.cy; });
+  if (asked == sh.sizes.end()) return true;
+  sh.sizes.erase(sh.sizes.begin(), asked + 1);
+  return false;
+}
+
+// Gives the desktop the window's size limits: its own, widened to hold the size it has (a
+// window placed smaller or larger than its limits keeps that size). True when they changed:
+// SDL raises the window as it hands them over, so the windows are stacked again after it.
+bool GiveLimits(HWND h, Shown& sh) {
+  Limits l;
+  if (sh.popup || !KnownLimits(h, &l)) return false;
+  int cx = sh.rect.right - sh.rect.left, cy = sh.rect.bottom - sh.rect.top;
+  SIZE mn{std::min<LONG>(l.minTrack.x, cx), std::min<LONG>(l.minTrack.y, cy)};
+  SIZE mx{std::max<LONG>(l.maxTrack.x, cx), std::max<LONG>(l.maxTrack.y, cy)};
+  mn.cx = std::max<LONG>(mn.cx, 1), mn.cy = std::max<LONG>(mn.cy, 1);
+  bool changed = false;
+  if (mn.cx != sh.minSize.cx || mn.cy != sh.minSize.cy) {
+    SDL_SetWindowMinimumSize(sh.win, mn.cx, mn.cy);
+    sh.minSize = mn;
+    changed = true;
+  }
+  if (mx.cx != sh.maxSize.cx || mx.cy != sh.maxSize.cy) {
+    SDL_SetWindowMaximumSize(sh.win, mx.cx, mx.cy);
+    sh.maxSize = mx;
+    changed = true;
+  }
+  return changed;
+}
+
 // Turns the display's waiting events into raw input; `after` collects what must run once the
 // backend's lock is released (it sends messages).
 void TakeEvents(State& s, std::vector<std::function<void()>>& after) {
@@ -653,6 +743,32 @@ void TakeEvents(State& s, std::vector<std::function<void()>>& after) {
             });
             break;
           }
+          case SDL_WINDOWEVENT_RESIZED: {
+            SIZE now{e.window.data1, e.window.data2};
+            if (!SettleSizes(sh, now)) break;
+            // The desktop gave the window a size (a window manager, or another program): the
+            // window takes it within its own limits, and is presented whole at its new size.
+            // Where it keeps another size, the next Sync gives the desktop that one.
+            sh.sizes.clear();
+            sh.rect.right = sh.rect.left + now.cx;
+            sh.rect.bottom = sh.rect.top + now.cy;
+            sh.present = true;
+            after.push_back([h, now] {
+              if (!IsWindow(h)) return;
+              RunOnWindowThread(h, [h, now] {
+                POINT minTrack{0, 0}, maxTrack{0, 0};
+                if (!IsWindow(h) || !TrackingLimits(h, &minTrack, &maxTrack)) return;
+                {
+                  std::lock_guard<std::mutex> g(LimitsMutex());
+                  LimitsMap()[h] = Limits{minTrack, maxTrack};
+                }
+                int cx = std::clamp<int>(now.cx, minTrack.x, std::max(minTrack.x, maxTrack.x));
+                int cy = std::clamp<int>(now.cy, minTrack.y, std::max(minTrack.y, maxTrack.y));
+                SetWindowPos(h, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+              });
+            });
+            break;
+          }
           case SDL_WINDOWEVENT_MOVED: {
             // A report may be older than a move asked since; where the window stands now decides.
             POINT at{e.window.data1, e.window.data2};
@@ -692,7 +808,7 @@ void TakeEvents(State& s, std::vector<std::function<void()>>& after) {
   }
 }
 
-void Reconcile(State& s) {
+void Reconcile(State& s, std::vector<std::function<void()>>& after) {
   std::vector<Top> tops = Snapshot();
   // Windows gone from the table.
   for (auto it = s.windows.begin(); it != s.windows.end();) {
@@ -703,6 +819,7 @@ void Reconcile(State& s) {
       continue;
     }
     DestroyShown(it->second);
+    ForgetLimits(it->first);
     if (s.focused == it->first) s.focused = nullptr;
     it = s.windows.erase(it);
   }
@@ -719,7 +836,12 @@ void Reconcile(State& s) {
     int x = t.rect.left, y = t.rect.top, cx = t.rect.right - t.rect.left, cy = t.rect.bottom - t.rect.top;
     if (it == s.windows.end()) {
       Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-      if (t.popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP;
+      // The desktop may size a window within the limits it is given (GiveLimits); a pop-up
+      // menu or tool tip keeps its size.
+      if (t.popup)
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP;
+      else
+        flags |= SDL_WINDOW_RESIZABLE;
       std::string title = nux::ToUtf8(t.title);
       SDL_Window* win = SDL_CreateWindow(title.c_str(), x, y, cx, cy, flags);
       if (!win) continue;
@@ -731,6 +853,10 @@ void Reconcile(State& s) {
       sh.title = t.title;
       sh.x11 = MakeX11Presenter(win);
       it = s.windows.emplace(t.hwnd, sh).first;
+      if (!t.popup) {
+        HWND h = t.hwnd;
+        after.push_back([h] { AskLimits(h); });
+      }
     }
     Shown& sh = it->second;
     if (sh.rect.left != x || sh.rect.top != y) {
@@ -739,10 +865,16 @@ void Reconcile(State& s) {
       sh.moves.push_back(POINT{x, y});
     }
     if ((sh.rect.right - sh.rect.left) != cx || (sh.rect.bottom - sh.rect.top) != cy) {
+      // The limits first, so that the desktop takes the size.
+      sh.rect = t.rect;
+      if (GiveLimits(t.hwnd, sh)) s.stacking.clear();
       SDL_SetWindowSize(sh.win, cx, cy);
+      if (sh.sizes.size() >= 32) sh.sizes.pop_front();
+      sh.sizes.push_back(SIZE{cx, cy});
       sh.present = true;
     }
     sh.rect = t.rect;
+    if (GiveLimits(t.hwnd, sh)) s.stacking.clear();
     if (sh.title != t.title) {
       sh.title = t.title;
       SDL_SetWindowTitle(sh.win, nux::ToUtf8(t.title).c_str());
@@ -801,7 +933,7 @@ void Sync() {
     std::unique_lock<std::mutex> lock(s.m, std::try_to_lock);
     if (!lock.owns_lock() || !s.active) return;
     UsingSdlOnThisThread();
-    Reconcile(s);
+    Reconcile(s, after);
     ApplyCursor(s);
     TakeEvents(s, after);
   }
@@ -813,6 +945,15 @@ void Finish() {
   if (!s.active) return;
   std::lock_guard<std::mutex> g(s.m);
   for (auto& [h, sh] : s.windows) X11Finish(sh.x11);
+}
+
+void Raise() {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.m);
+  if (!s.active) return;
+  // Forgetting the order and the focus given makes the next Sync raise and focus anew.
+  s.stacking.clear();
+  s.focused = nullptr;
 }
 
 void Damage(HWND topLevel, const RECT& rect) {
@@ -832,9 +973,13 @@ ShownCursor CurrentCursor() {
   return shown;
 }
 
+// Longest text taken from another program's selection (bytes of UTF-8).
+constexpr size_t kMaxSelectionBytes = 64u << 20;
+
 bool SetClipboardText(const std::string& utf8) {
   State& s = S();
   if (!s.active) return false;
+  if (X11ClipboardRunning()) return X11OfferText(X11Selection::Clipboard, utf8);
   std::lock_guard<std::mutex> g(s.m);
   UsingSdlOnThisThread();
   if (SDL_SetClipboardText(utf8.c_str()) != 0) return false;
@@ -852,6 +997,7 @@ bool SetClipboardText(const std::string& utf8) {
 bool GetClipboardText(std::string* utf8) {
   State& s = S();
   if (!s.active) return false;
+  if (X11ClipboardRunning()) return X11ReadText(X11Selection::Clipboard, utf8, kMaxSelectionBytes);
   std::lock_guard<std::mutex> g(s.m);
   UsingSdlOnThisThread();
   if (!SDL_HasClipboardText()) return false;
@@ -865,9 +1011,18 @@ bool GetClipboardText(std::string* utf8) {
 bool HasClipboardText() {
   State& s = S();
   if (!s.active) return false;
+  if (X11ClipboardRunning()) return X11HasText(X11Selection::Clipboard);
   std::lock_guard<std::mutex> g(s.m);
   UsingSdlOnThisThread();
   return SDL_HasClipboardText() == SDL_TRUE;
+}
+
+bool SetSelectedText(const std::string& utf8) {
+  return S().active && X11ClipboardRunning() && X11OfferText(X11Selection::Primary, utf8);
+}
+
+bool GetSelectedText(std::string* utf8) {
+  return S().active && X11ClipboardRunning() && X11ReadText(X11Selection::Primary, utf8, kMaxSelectionBytes);
 }
 
 }  // namespace nux::display

@@ -253,7 +253,8 @@ std::string DriveFolder(char16_t drive) {
   drive = UpperAscii(drive);
   if (drive == u'Z') return "/";
   if (drive < u'A' || drive > u'Y') return {};
-  std::string folder = PlatformRoot() + "/drive_" + char(drive - u'A' + 'a');
+  // Drive C: is always there: the user's default root is made at its first use.
+  std::string folder = (drive == u'C' ? MakePlatformRoot() : PlatformRoot()) + "/drive_" + char(drive - u'A' + 'a');
   struct stat st;
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   return folder;

@@ -222,6 +222,7 @@ LSTATUS Store::WriteFile(int hive, const std::string& text, const FileId& previo
 
 LSTATUS Store::Modify(int hive, const std::function<LSTATUS(Key& root, bool& changed)>& change) {
   CheckGeneration();
+  MakePlatformRoot();
   const std::string folder = RegistryFolder();
   ::mkdir(folder.c_str(), 0777);
   const std::string path = HiveFilePath(HiveShortName(hive));

@@ -1,6 +1,7 @@
 // The clipboard: who has it open, the text it holds, and the desktop's clipboard behind it.
 #include "ui/clipboard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -79,16 +80,52 @@ HGLOBAL BlockOf(UINT format, const std::u16string& text) {
   return h;
 }
 
+// Text for the desktop, whose lines end in LF, from ours, which end in CR LF.
+std::string ForDesktop(const std::u16string& text) {
+  std::u16string lf;
+  lf.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) lf.push_back(text[i]);
+  return nux::ToUtf8(lf);
+}
+
+// The desktop's text with our line ends (a lone LF or CR becomes CR LF), at most kMaxText long.
+std::u16string FromDesktop(std::string utf8) {
+  if (utf8.size() > kMaxText) utf8.resize(kMaxText);
+  std::u16string in = nux::FromUtf8(utf8), out;
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size() && out.size() < kMaxText; ++i) {
+    if (in[i] == u'\r' && i + 1 < in.size() && in[i + 1] == u'\n') {
+      out += u"\r\n";
+      ++i;
+    } else if (in[i] == u'\n' || in[i] == u'\r') {
+      out += u"\r\n";
+    } else {
+      out.push_back(in[i]);
+    }
+  }
+  return out;
+}
+
 // What the clipboard holds now: the desktop's text with a screen, else the store's.
 std::optional<std::u16string> Current(Clipboard& c) {
   nux::ui::Screen* screen = nux::ui::CurrentScreen();
   if (screen && !c.changed) {
     std::string utf8;
     if (!screen->GetClipboardText(&utf8)) return std::nullopt;
-    if (utf8.size() > kMaxText) utf8.resize(kMaxText);
-    return nux::FromUtf8(utf8);
+    return FromDesktop(std::move(utf8));
   }
   return c.text;
+}
+
+// The selection's text without a screen (what an edit last offered).
+struct Selected {
+  std::mutex m;
+  std::u16string text;
+};
+Selected& Sel() {
+  static auto* s = new Selected();
+  return *s;
 }
 
 }  // namespace
@@ -110,7 +147,7 @@ BOOL CloseClipboard() {
   if (c.changed && screen) {
     // The desktop's clipboard takes the text; the store keeps it too, for a desktop that
     // refuses it.
-    screen->SetClipboardText(c.text ? nux::ToUtf8(*c.text) : std::string());
+    screen->SetClipboardText(c.text ? ForDesktop(*c.text) : std::string());
   }
   for (HGLOBAL h : c.lent) GlobalFree(h);
   c.lent.clear();
@@ -170,3 +207,31 @@ HWND GetClipboardOwner() {
   std::lock_guard<std::mutex> g(c.m);
   return c.owner;
 }
+
+namespace nux::ui {
+
+void OfferSelectedText(const std::u16string& text) {
+  if (text.empty()) return;
+  std::u16string kept = text.substr(0, std::min(text.size(), kMaxText));
+  {
+    Selected& s = Sel();
+    std::lock_guard<std::mutex> g(s.m);
+    s.text = kept;
+  }
+  if (Screen* screen = CurrentScreen()) screen->SetSelectedText(ForDesktop(kept));
+}
+
+bool GetSelectedText(std::u16string* text) {
+  if (Screen* screen = CurrentScreen()) {
+    std::string utf8;
+    if (!screen->GetSelectedText(&utf8)) return false;
+    *text = FromDesktop(std::move(utf8));
+    return !text->empty();
+  }
+  Selected& s = Sel();
+  std::lock_guard<std::mutex> g(s.m);
+  *text = s.text;
+  return !text->empty();
+}
+
+}  // namespace nux::ui

@@ -1,6 +1,7 @@
 // The clipboard for text: CF_TEXT (Windows-1252) and CF_UNICODETEXT. With a screen it is the
 // desktop's clipboard; without one, a store of the platform that lives as long as the process.
-// One window (or thread) has it open at a time, as on Windows.
+// One window (or thread) has it open at a time, as on Windows. Lines end in CR LF here and in
+// LF on the desktop; the text is converted each way.
 #pragma once
 
 #include "base/types.h"
@@ -26,3 +27,16 @@ HANDLE SetClipboardData(UINT format, HANDLE data);
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 HWND GetClipboardOwner();
+
+#include <string>
+
+namespace nux::ui {
+
+// The desktop's selection beside the clipboard, as X programs have it (PRIMARY): the text a
+// person last selected, which a middle click pastes. Without a screen, a store of the process.
+// An empty text offers nothing.
+void OfferSelectedText(const std::u16string& text);
+// False when the desktop's selection holds no text.
+bool GetSelectedText(std::u16string* text);
+
+}  // namespace nux::ui

@@ -211,6 +211,17 @@ bool ProcIsAnsi(WNDPROC proc, bool* known) {
 
 }  // namespace
 
+namespace nux::ui::detail {
+
+bool TrackingLimits(HWND hwnd, POINT* minTrack, POINT* maxTrack) {
+  auto w = Find(hwnd);
+  if (!w) return false;
+  TrackLimits(hwnd, w, minTrack, maxTrack);
+  return true;
+}
+
+}  // namespace nux::ui::detail
+
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto w = Find(hwnd);
   if (!w) return 0;

@@ -722,7 +722,11 @@ bool WindowOnScreen(HWND hwnd) {
   if (!hwnd || !IsWindow(hwnd) || !IsWindowVisible(hwnd) || IsIconic(hwnd)) return false;
   RECT r{}, work = WorkAreaNear(hwnd), both{};
   if (!GetWindowRect(hwnd, &r)) return false;
-  return IntersectRect(&both, &r, &work) != FALSE;
+  if (!IntersectRect(&both, &r, &work)) return false;
+  // Enough of it for a person to see: 50 x 50 pixels, or all of a smaller window (the corner a
+  // window manager leaves on the screen of a window placed beyond its edge is not).
+  const LONG seenX = both.right - both.left, seenY = both.bottom - both.top;
+  return seenX >= std::min<LONG>(r.right - r.left, 50) && seenY >= std::min<LONG>(r.bottom - r.top, 50);
 }
 
 POINT KeepInWorkArea(HWND near, int x, int y, int cx, int cy) {
@@ -739,9 +743,11 @@ POINT DialogPlacement(HWND dialog, HWND owner) {
   GetWindowRect(dialog, &self);
   const int cx = self.right - self.left, cy = self.bottom - self.top;
   HWND around = nullptr;
-  if (WindowOnScreen(owner)) {
-    around = owner;
-  } else {
+  // The owner, or the nearest of its own owners that a person can see (a box of a helper
+  // window kept off the screen opens over the window that owns the helper).
+  for (HWND o = owner; o && !around; o = GetWindow(o, GW_OWNER))
+    if (WindowOnScreen(o)) around = o;
+  if (!around) {
     HWND active = GetActiveWindow();
     if (active && active != dialog && WindowOnScreen(active)) around = active;
   }

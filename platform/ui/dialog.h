@@ -94,12 +94,12 @@ INT_PTR RunDialogModal(HWND dialog);
 bool DialogEnded(HWND dialog, INT_PTR* result);
 
 // Where a top-level dialog of `owner` stands: centred on the owner when the owner is visible,
-// not minimised and on a monitor's work area; else centred on the active window when that one
-// is so; else centred on the work area of the owner's (or the primary) monitor. The result is
+// not minimised and on a monitor's work area (WindowOnScreen), else on the nearest of the
+// owner's own owners that is so; else centred on the active window when that one is so; else centred on the work area of the owner's (or the primary) monitor. The result is
 // kept whole inside that work area (its top-left corner wins when the dialog is larger).
 POINT DialogPlacement(HWND dialog, HWND owner);
-// Whether a window can be seen where it stands: visible, not minimised, and overlapping the
-// work area of a monitor.
+// Whether a window can be seen where it stands: visible, not minimised, and with enough of it
+// on the work area of its monitor for a person to see (50 x 50 pixels, or all of a smaller one).
 bool WindowOnScreen(HWND hwnd);
 // Keeps a rectangle of the given size at (x, y) whole inside the work area of the monitor that
 // `near` stands on (the primary monitor when NULL).

@@ -1,5 +1,6 @@
-// The "Edit" control: one line or several, selection and caret, typing, the clipboard,
-// password and number styles, the text limit and the EN_ notifications.
+// The "Edit" control: one line or several, selection and caret, typing, the clipboard (its
+// messages and keys, and the desktop's selection), the one-step undo, password and number
+// styles, the text limit and the EN_ notifications.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -8,11 +9,14 @@
 #include "base/codepage.h"
 #include "base/errors.h"
 #include "gdi/gdi.h"
+#include "memory/memory.h"
 #include "ui/caret.h"
+#include "ui/clipboard.h"
 #include "ui/controls.h"
 #include "ui/controls_internal.h"
 #include "ui/cursor.h"
 #include "ui/dialog.h"
+#include "ui/msgbox.h"
 #include "ui/sysparams.h"
 
 using namespace nux::ui::detail;
@@ -28,7 +32,16 @@ struct EditData : ControlData {
   int leftMargin = 1;
   int rightMargin = 1;
   size_t firstVisible = 0;  // single-line: first character shown; multi-line: first line
+  // The one step undo takes back (and a second undo redoes): the text and selection before it.
+  bool canUndo = false;
+  std::u16string undoText;
+  size_t undoSelStart = 0, undoSelEnd = 0;
+  bool typing = false;  // the last change was typing, which the next typed letter continues
 };
+
+// How a change meets the undo step: a change of its own, typing that continues the typing
+// before it, or a change that cannot be undone (the undo step is dropped).
+enum class Undo { Step, Typing, None };
 
 size_t SelMin(const EditData& d) { return std::min(d.selStart, d.selEnd); }
 size_t SelMax(const EditData& d) { return std::max(d.selStart, d.selEnd); }
@@ -63,7 +76,7 @@ void EnsureCaretVisible(HWND hwnd, EditData& d) {
 }
 
 // Replaces the selection with `s` (already filtered); notifies EN_UPDATE and EN_CHANGE.
-bool ReplaceSelection(HWND hwnd, EditData& d, std::u16string s, bool notify) {
+bool ReplaceSelection(HWND hwnd, EditData& d, std::u16string s, bool notify, Undo undo = Undo::Step) {
   std::u16string t = Text(hwnd);
   size_t a = std::min(SelMin(d), t.size()), b = std::min(SelMax(d), t.size());
   size_t room = d.limit > t.size() - (b - a) ? d.limit - (t.size() - (b - a)) : 0;
@@ -76,6 +89,16 @@ bool ReplaceSelection(HWND hwnd, EditData& d, std::u16string s, bool notify) {
     if (truncated && notify) Notify(hwnd, EN_MAXTEXT);
     return false;
   }
+  if (undo == Undo::None) {
+    d.canUndo = false;
+    d.undoText.clear();
+  } else if (!(undo == Undo::Typing && d.typing && d.canUndo && a == b)) {
+    d.canUndo = true;
+    d.undoText = t;
+    d.undoSelStart = d.selStart;
+    d.undoSelEnd = d.selEnd;
+  }
+  d.typing = undo == Undo::Typing;
   t.replace(a, b - a, s);
   SetText(hwnd, t);
   d.selStart = d.selEnd = a + s.size();
@@ -225,6 +248,91 @@ void PaintEdit(HWND hwnd, HDC dc) {
   PlaceCaret(hwnd, *d);
 }
 
+std::u16string SelectedText(HWND hwnd, const EditData& d) {
+  std::u16string t = Text(hwnd);
+  size_t a = std::min(SelMin(d), t.size()), b = std::min(SelMax(d), t.size());
+  return t.substr(a, b - a);
+}
+
+// Puts the selection on the clipboard; a password is never copied, and an empty selection
+// leaves the clipboard as it was.
+bool CopySelection(HWND hwnd, const EditData& d) {
+  if (Style(hwnd) & ES_PASSWORD) return false;
+  std::u16string text = SelectedText(hwnd, d);
+  if (text.empty()) return false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  if (!block) return false;
+  auto* p = static_cast<char16_t*>(GlobalLock(block));
+  std::memcpy(p, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  GlobalUnlock(block);
+  if (!OpenClipboard(hwnd)) {
+    GlobalFree(block);
+    return false;
+  }
+  EmptyClipboard();
+  bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+  if (!set) GlobalFree(block);
+  CloseClipboard();
+  return set;
+}
+
+// What a paste puts in: one line only in a single-line edit, digits only in a number edit
+// (a text with anything else is refused whole, with a beep), the case the style asks for.
+bool PasteText(HWND hwnd, EditData& d, std::u16string text) {
+  DWORD style = Style(hwnd);
+  if (!(style & ES_MULTILINE)) {
+    size_t end = text.find_first_of(u"\r\n");
+    if (end != std::u16string::npos) text.resize(end);
+  }
+  if ((style & ES_NUMBER) &&
+      std::any_of(text.begin(), text.end(), [](char16_t c) { return c < u'0' || c > u'9'; })) {
+    MessageBeep(0xFFFFFFFF);
+    return false;
+  }
+  text = Filter(hwnd, text);
+  if (text.empty()) return false;
+  return ReplaceSelection(hwnd, d, text, true);
+}
+
+std::u16string ClipboardText(HWND hwnd) {
+  std::u16string text;
+  if (!OpenClipboard(hwnd)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    const auto* p = static_cast<const char16_t*>(GlobalLock(data));
+    if (p) text = p;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// A selection a person made is offered to the desktop as its selection (not a password's).
+void OfferSelection(HWND hwnd, const EditData& d) {
+  if (Style(hwnd) & ES_PASSWORD) return;
+  nux::ui::OfferSelectedText(SelectedText(hwnd, d));
+}
+
+// Takes back the last change, or the undo before it (the undo step swaps with the text).
+bool UndoStep(HWND hwnd, EditData& d) {
+  if (!d.canUndo || (Style(hwnd) & ES_READONLY)) return false;
+  std::u16string now = Text(hwnd);
+  size_t s = d.selStart, e = d.selEnd;
+  SetText(hwnd, d.undoText);
+  d.undoText = std::move(now);
+  std::swap(d.undoSelStart, s);
+  std::swap(d.undoSelEnd, e);
+  size_t len = Text(hwnd).size();
+  d.selStart = std::min(s, len);
+  d.selEnd = std::min(e, len);
+  d.typing = false;
+  d.modified = true;
+  EnsureCaretVisible(hwnd, d);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  Notify(hwnd, EN_UPDATE);
+  Notify(hwnd, EN_CHANGE);
+  return true;
+}
+
 }  // namespace
 
 namespace nux::ui::detail {
@@ -250,6 +358,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       d->selStart = d->selEnd = 0;
       d->firstVisible = 0;
       d->modified = false;
+      d->canUndo = d->typing = false;
+      d->undoText.clear();
       InvalidateRect(hwnd, nullptr, TRUE);
       if (!(style & ES_MULTILINE)) {
         Notify(hwnd, EN_UPDATE);
@@ -288,7 +398,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_REPLACESEL: {
       auto d = Data<EditData>(hwnd);
       std::u16string s = lParam ? Filter(hwnd, reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
-      ReplaceSelection(hwnd, *d, s, true);
+      ReplaceSelection(hwnd, *d, s, true, wParam ? Undo::Step : Undo::None);
       return 0;
     }
     case EM_GETMODIFY:
@@ -368,10 +478,47 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETFIRSTVISIBLELINE:
       return (style & ES_MULTILINE) ? static_cast<LRESULT>(Data<EditData>(hwnd)->firstVisible) : static_cast<LRESULT>(Data<EditData>(hwnd)->firstVisible);
     case EM_CANUNDO:
-      return FALSE;
+      return Data<EditData>(hwnd)->canUndo ? TRUE : FALSE;
+    case EM_EMPTYUNDOBUFFER: {
+      auto d = Data<EditData>(hwnd);
+      d->canUndo = d->typing = false;
+      d->undoText.clear();
+      return 0;
+    }
+    case EM_UNDO:
+    case WM_UNDO:
+      return UndoStep(hwnd, *Data<EditData>(hwnd)) ? TRUE : FALSE;
+    case WM_COPY:
+      CopySelection(hwnd, *Data<EditData>(hwnd));
+      return 0;
+    case WM_CUT: {
+      // Copied, then deleted; a read-only edit or a password keeps its text.
+      auto d = Data<EditData>(hwnd);
+      if (!(style & ES_READONLY) && CopySelection(hwnd, *d)) ReplaceSelection(hwnd, *d, u"", true);
+      return 0;
+    }
+    case WM_CLEAR: {
+      auto d = Data<EditData>(hwnd);
+      if (!(style & ES_READONLY)) ReplaceSelection(hwnd, *d, u"", true);
+      return 0;
+    }
+    case WM_PASTE: {
+      if (style & ES_READONLY) return 0;
+      std::u16string text = ClipboardText(hwnd);
+      PasteText(hwnd, *Data<EditData>(hwnd), std::move(text));
+      return 0;
+    }
     case WM_CHAR: {
       auto d = Data<EditData>(hwnd);
       char16_t c = static_cast<char16_t>(wParam);
+      // The clipboard's control keys: Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z.
+      switch (c) {
+        case 0x03: SendMessageW(hwnd, WM_COPY, 0, 0); return 0;
+        case 0x18: SendMessageW(hwnd, WM_CUT, 0, 0); return 0;
+        case 0x16: SendMessageW(hwnd, WM_PASTE, 0, 0); return 0;
+        case 0x1A: SendMessageW(hwnd, WM_UNDO, 0, 0); return 0;
+        default: break;
+      }
       if (style & ES_READONLY) return 0;
       if (c == 0x08) {
         if (SelMin(*d) == SelMax(*d)) {
@@ -388,14 +535,24 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (c < 0x20 && c != u'\t') return 0;
       if (c == u'\t' && !(style & ES_MULTILINE)) return 0;
       std::u16string s = Filter(hwnd, std::u16string(1, c));
-      if (!s.empty()) ReplaceSelection(hwnd, *d, s, true);
+      if (!s.empty()) ReplaceSelection(hwnd, *d, s, true, Undo::Typing);
       return 0;
     }
     case WM_KEYDOWN: {
       auto d = Data<EditData>(hwnd);
       bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+      bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
       size_t len = Text(hwnd).size();
       size_t caret = d->selEnd;
+      // The clipboard's older keys: Ctrl+Insert copies, Shift+Insert pastes, Shift+Delete cuts.
+      if (wParam == VK_INSERT && (ctrl || shift)) {
+        SendMessageW(hwnd, ctrl ? WM_COPY : WM_PASTE, 0, 0);
+        return 0;
+      }
+      if (wParam == VK_DELETE && shift && !ctrl) {
+        SendMessageW(hwnd, WM_CUT, 0, 0);
+        return 0;
+      }
       switch (wParam) {
         case VK_LEFT: caret = caret > 0 ? caret - 1 : 0; break;
         case VK_RIGHT: caret = std::min(len, caret + 1); break;
@@ -414,6 +571,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       d->selEnd = caret;
       if (!shift) d->selStart = caret;
+      d->typing = false;
+      if (shift) OfferSelection(hwnd, *d);
       EnsureCaretVisible(hwnd, *d);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
@@ -424,6 +583,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       size_t at = CharFromX(hwnd, *d, GET_X_LPARAM(lParam));
       d->selEnd = at;
       if (!(wParam & MK_SHIFT)) d->selStart = at;
+      d->typing = false;
       SetCapture(hwnd);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
@@ -437,8 +597,24 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_LBUTTONUP:
-      if (GetCapture() == hwnd) ReleaseCapture();
+      if (GetCapture() == hwnd) {
+        ReleaseCapture();
+        OfferSelection(hwnd, *Data<EditData>(hwnd));
+      }
       return 0;
+    case WM_MBUTTONDOWN: {
+      // The X habit: the middle button pastes the desktop's selection where it is clicked.
+      auto d = Data<EditData>(hwnd);
+      if (GetFocus() != hwnd) SetFocus(hwnd);
+      if (style & ES_READONLY) return 0;
+      std::u16string text;
+      if (!nux::ui::GetSelectedText(&text)) return 0;
+      d->selStart = d->selEnd = CharFromX(hwnd, *d, GET_X_LPARAM(lParam));
+      d->typing = false;
+      PasteText(hwnd, *d, std::move(text));
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
     case WM_SETFOCUS: {
       Data<EditData>(hwnd)->focused = true;
       // The caret is the edit's while it has the focus.
@@ -457,12 +633,6 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (nux::ui::GetCaretState(&caret) && caret.owner == hwnd) DestroyCaret();
       InvalidateRect(hwnd, nullptr, TRUE);
       Notify(hwnd, EN_KILLFOCUS);
-      return 0;
-    }
-    case WM_CLEAR:
-    case WM_CUT: {
-      auto d = Data<EditData>(hwnd);
-      if (!(style & ES_READONLY)) ReplaceSelection(hwnd, *d, u"", true);
       return 0;
     }
     case WM_SETCURSOR:

@@ -23,6 +23,10 @@ class Screen {
   virtual bool SetClipboardText(const std::string& utf8) = 0;
   virtual bool GetClipboardText(std::string* utf8) = 0;
   virtual bool HasClipboardText() = 0;
+  // The desktop's selection, where it has one (the text last selected, which the middle button
+  // pastes on X); false where it has none.
+  virtual bool SetSelectedText(const std::string& utf8) = 0;
+  virtual bool GetSelectedText(std::string* utf8) = 0;
 
  protected:
   ~Screen() = default;

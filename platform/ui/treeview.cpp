@@ -827,11 +827,22 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HitTest(hwnd, t, &info);
       Item* hot = (info.flags & (TVHT_ONITEM | TVHT_ONITEMRIGHT)) ? info.hItem : nullptr;
       if (hot != t->hot) {
+        // The hot item goes when the pointer leaves the tree: its leave is tracked meanwhile.
+        if (hot && !t->hot) {
+          TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+          TrackMouseEvent(&track);
+        }
         t->hot = hot;
         InvalidateRect(hwnd, nullptr, TRUE);
       }
       return 0;
     }
+    case WM_MOUSELEAVE:
+      if (t->hot) {
+        t->hot = nullptr;
+        InvalidateRect(hwnd, nullptr, TRUE);
+      }
+      return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
       TVHITTESTINFO info{};

@@ -225,7 +225,7 @@ void PublishWindow(HWND hwnd) {
   Entry entry;
   if (!OwnEntry(hwnd, &entry)) return;
   auto it = s.published.find(hwnd);
-  const std::string root = it != s.published.end() ? it->second : PlatformRoot();
+  const std::string root = it != s.published.end() ? it->second : MakePlatformRoot();
   s.published[hwnd] = root;
   UpdateTable(root, [&](std::vector<Entry>& entries) {
     for (Entry& e : entries) {

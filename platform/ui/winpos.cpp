@@ -217,6 +217,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       if (cmd == SW_SHOWNOACTIVATE && w->iconic) goto restore;
       break;
     case SW_SHOW:
+      // A window shown already stays as it is: it neither takes the activation from the
+      // window a person works in nor comes to the top.
+      if (wasVisible && !w->iconic) return TRUE;
       swp |= SWP_SHOWWINDOW;
       if (child) swp |= SWP_NOACTIVATE;
       break;

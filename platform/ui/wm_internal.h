@@ -178,6 +178,9 @@ void WakeAll();
 bool ProcessSentMessages();
 // Drops posted messages and timers of a destroyed window.
 void ForgetWindowMessages(DWORD thread, HWND hwnd);
+// The smallest and largest size the window takes (its WM_GETMINMAXINFO after the defaults);
+// call on the window's thread. False when the window is gone.
+bool TrackingLimits(HWND hwnd, POINT* minTrack, POINT* maxTrack);
 // Runs `fn` on the thread that owns `hwnd` through its queue (posted), or at once on that thread.
 void RunOnWindowThread(HWND hwnd, std::function<void()> fn);
 

@@ -252,6 +252,23 @@ TEST_F(Page, TheTemplatesStylesShowTheMarksAndTheSelectionIsHighlighted) {
   EXPECT_EQ(b::BodyHtml(*doc), before);
 }
 
+// On a dark page the selection is inverted: its letters and background turn light, and it stands
+// out from the page as much as on a light one.
+TEST_F(Page, TheSelectionOnADarkPageIsInverted) {
+  b::Document* doc = Show(
+      "<html><body style='background-color: #202020; color: #e0e0e0'><p>Alpha <span>Beta</span> Gamma</p>"
+      "</body></html>");
+  ASSERT_TRUE(doc);
+  RECT word = BoxOf(doc, u"SPAN");
+  ASSERT_TRUE(b::SelectText(*doc, u"Beta"));
+  InvalidateRect(window_, nullptr, FALSE);
+  nux::gdi::Surface s = Shot();
+  const uint32_t highlight = nux::gdi::ArgbFromColorref(GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(Count(s, word, highlight), 0);
+  EXPECT_GT(Count(s, word, 0xFFDFDFDFu), 50);  // the page's #202020, inverted
+  EXPECT_GT(Count(s, word, 0xFF1F1F1Fu), 5);   // the letters' #e0e0e0, inverted
+}
+
 TEST_F(Page, AChangeOfTheDocumentIsLaidOutAgain) {
   b::Document* doc = Show("<html><body><p id=p>short</p></body></html>");
   ASSERT_TRUE(doc);
@@ -701,6 +718,15 @@ int PumpWaiting() {
   return n;
 }
 
+// Dispatches as PumpWaiting does until the control's load is done (a long page is read and
+// parsed beside the loop), a minute at most.
+void PumpUntilLoaded(b::WebBrowser* browser) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (browser->busy() && std::chrono::steady_clock::now() < until) {
+    if (PumpWaiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Holds the layout workers for the life of a test's scope.
 struct HeldRests {
   HeldRests() { b::PageLayout::HoldRests(true); }
@@ -732,7 +758,7 @@ TEST_F(Page, WhileAWorkerLaysTheRestOutTheWindowAnswersAndShowsTheFirstPart) {
     HeldRests held;
     root_.Write("drive_c/page.htm", "<html><body>" + LongBody(1100) + "</body></html>");
     ASSERT_EQ(browser_->Navigate(u"C:\\page.htm"), S_OK);
-    PumpWaiting();
+    PumpUntilLoaded(browser_);
     doc = browser_->document();
     ASSERT_TRUE(doc && doc->view());
     UpdateWindow(window_);
@@ -796,7 +822,7 @@ TEST_F(Page, AWorkersLayoutOfAPageChangedMeanwhileIsNotTaken) {
     HeldRests held;
     root_.Write("drive_c/page.htm", "<html><body>" + LongBody(1100) + "</body></html>");
     ASSERT_EQ(browser_->Navigate(u"C:\\page.htm"), S_OK);
-    PumpWaiting();
+    PumpUntilLoaded(browser_);
     b::Document* doc = browser_->document();
     ASSERT_TRUE(doc);
     UpdateWindow(window_);
@@ -816,7 +842,7 @@ TEST_F(Page, AWorkersLayoutOfAPageChangedMeanwhileIsNotTaken) {
   // ends on its own (the test's process may exit first: its exit waits for the worker).
   root_.Write("drive_c/other.htm", "<html><body>" + LongBody(1200) + "</body></html>");
   ASSERT_EQ(browser_->Navigate(u"C:\\other.htm"), S_OK);
-  PumpWaiting();
+  PumpUntilLoaded(browser_);
   UpdateWindow(window_);
   PumpWaiting();
   control_->Release();

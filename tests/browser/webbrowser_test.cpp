@@ -2,6 +2,7 @@
 // the commands of ExecWB, printing through the spool folder, keys and the control window.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/codepage.h"
@@ -392,6 +393,66 @@ TEST_F(Control, CtrlCCopiesTheSelectionAndCtrlASelectsAll) {
   EXPECT_NE(all.find(u"Template here"), std::u16string::npos);
   ctrl('C');
   EXPECT_EQ(clipboard(), all);
+}
+
+// A long page is read and parsed beside the message loop: the load's message only starts it,
+// the window goes on with its messages, and the page is put in place with its events in the
+// same order when the worker is done. A newer navigation, or the window's end, drops it.
+TEST_F(Control, ParsesALongPageBesideTheLoopWithItsEventsInOrder) {
+  std::string body;
+  for (int i = 0; i < 3000; ++i)
+    body += "<p class=Text>Gr\xC3\xB6\xC3\x9F" "e und \xC3\x9C" "bersicht der Stra\xC3\x9F" "e " + std::to_string(i) +
+            " &mdash; \xC3\xA9toile filante</p>\n";
+  root_.Write("drive_c/long.htm", "<html><head><title>Lange Stra\xC3\x9F" "e</title></head><body>" + body +
+                                      "<p><a name=ende>Ende</a></p></body></html>");
+  ASSERT_GE(body.size(), size_t(128) << 10);
+  const std::u16string url = u"file:///C:/long.htm#ende";
+  auto dispatchLoad = [] {
+    MSG m;
+    if (!PeekMessageW(&m, nullptr, b::WebBrowser::kLoadMessage, b::WebBrowser::kLoadMessage, PM_REMOVE)) return false;
+    DispatchMessageW(&m);
+    return true;
+  };
+
+  ASSERT_EQ(Navigate(u"C:\\long.htm#ende"), S_OK);
+  ASSERT_TRUE(dispatchLoad());
+  // The load's message has begun the parse and returned: nothing is shown or reported yet.
+  EXPECT_EQ(sink_.events, std::vector<std::u16string>{u"250 " + url + u" []"});
+  EXPECT_TRUE(browser_->busy());
+  EXPECT_EQ(browser_->document(), nullptr);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(sink_.events, (std::vector<std::u16string>{u"250 " + url + u" []", u"252 " + url, u"259 " + url}));
+  EXPECT_FALSE(browser_->busy());
+  EXPECT_EQ(Location(), url);
+  b::Document* doc = browser_->document();
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->title(), u"Lange Stra\u00DFe");
+  EXPECT_EQ(doc->GetElementsByTagName(u"P").size(), 3001u);
+  EXPECT_NE(b::BodyText(*doc).find(u"Gr\u00F6\u00DFe und \u00DCbersicht der Stra\u00DFe 2999 \u2014 \u00E9toile"),
+            std::u16string::npos);
+  ASSERT_EQ(doc->Anchors().size(), 1u);
+  EXPECT_EQ(doc->scrollTarget(), doc->Anchors()[0]);
+
+  // A newer navigation while the long page is parsed: only the newer one is shown and reported.
+  sink_.events.clear();
+  ASSERT_EQ(Navigate(u"C:\\long.htm"), S_OK);
+  ASSERT_TRUE(dispatchLoad());
+  ASSERT_EQ(Navigate(u"C:\\Program Files\\Sv\\HTML\\tpl.htm"), S_OK);
+  nux::testing::PumpMessages();
+  const std::u16string tpl = u"file:///C:/Program%20Files/Sv/HTML/tpl.htm";
+  EXPECT_EQ(sink_.events, (std::vector<std::u16string>{u"250 file:///C:/long.htm []", u"250 " + tpl + u" []",
+                                                       u"252 " + tpl, u"259 " + tpl}));
+  EXPECT_EQ(browser_->document()->title(), u"Tpl");
+  EXPECT_FALSE(browser_->busy());
+
+  // The window ends while the worker parses: the page goes with its worker, nothing is reported.
+  sink_.events.clear();
+  ASSERT_EQ(Navigate(u"C:\\long.htm"), S_OK);
+  ASSERT_TRUE(dispatchLoad());
+  DestroyWindow(parent_);
+  parent_ = nullptr;
+  nux::testing::PumpMessages();
+  EXPECT_EQ(sink_.events, std::vector<std::u16string>{u"250 file:///C:/long.htm []"});
 }
 
 }  // namespace

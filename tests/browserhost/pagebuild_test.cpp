@@ -202,6 +202,23 @@ TEST_F(PageBuildTest, MarksInTheTreeGiveThePageTheMarkupGives) {
        {u"star"},
        {{u"b</FORM><FORM id=c><INPUT>st", 2}}},
       {"a page without a bookmark store", u"<P>star <b>stars</b></P>", {u"star"}, {}, false},
+      {"bookmarks in a paragraph, across two and in a table's cell, among paragraphs without one",
+       u"<P>Größe der Straße</P><P>Ärger</P><TABLE><TR><TD>Œuvre über alles</TD></TR></TABLE>"
+       u"<P>élève</P><P>Fuß und Maß</P><P>GRÖSSE</P>",
+       {u"straße", u"über"},
+       {{u"Straße", 1}, {u"über", 2}, {u"élève</P><P>Fuß", 3}}},
+      {"two bookmarks at one place, one at the body's end",
+       u"<P>alpha beta</P><P>gamma</P>omega",
+       {u"alpha"},
+       {{u"alpha", 1}, {u"alpha beta", 2}, {u"omega", 4}}},
+      {"a bookmark from the body's own text into a paragraph, whose end there closes nothing",
+       u"star one<P>two three</P><P>four</P><P>five</P>",
+       {u"four"},
+       {{u"one<P>two", 1}, {u"five", 2}}},
+      {"a bookmark from a bold run into the next paragraph",
+       u"<P>one <B>two</B></P><P>three</P><P>four</P>",
+       {u"three"},
+       {{u"two</B></P><P>three", 3}}},
   };
   long id = 100;
   for (const Case& c : cases) {

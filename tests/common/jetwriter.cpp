@@ -5,10 +5,10 @@
 // null mask, rows filling each data page from its end.
 #include "jetwriter.h"
 
-#include "dao/jetfile.h"
-
 #include <cstring>
 #include <stdexcept>
+
+#include "dao/jetfile.h"
 
 namespace jetwriter {
 
@@ -47,7 +47,7 @@ size_t FixedSize(Type t) {
   }
 }
 
-// The header's cipher is the one the layer reads it with.
+// The engine's header cipher, as the database layer reads it.
 void Rc4(uint8_t* bytes, size_t size) { nux::dao::JetHeaderCipher(bytes, size); }
 
 // Pages filled with rows from their end: data pages of one table, or long-value pages.

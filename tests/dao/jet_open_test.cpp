@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -89,20 +90,26 @@ TEST_F(JetOpen, PasswordIsCheckedFromPageZeroBeforeAnythingIsRead) {
   std::string jet4 = Bytes(Fixture("password_V2003_no-password.mdb"));
   jetwriter::SetPassword(jet4, u"Größe");
   const std::string jet3File = Copy("geheim_V1997.mdb", jet3), jet4File = Copy("groesse_V2003.mdb", jet4);
+  // Copies of their own: the opens are exclusive, and tests running beside this one read the
+  // fixtures themselves.
+  const std::string withPassword = Copy("with.mdb", Bytes(Fixture("password_V2003_with-password.mdb")));
+  const std::string withoutPassword = Copy("without.mdb", Bytes(Fixture("password_V2003_no-password.mdb")));
+  const std::string jet3Plain = Copy("plain_V1997.mdb", Bytes(Fixture("V1997_test.mdb")));
+  const std::string later = Copy("later.accdb", Bytes(Fixture("V2016_longtext.accdb")));
   const struct {
     std::string file;
     std::u16string connect;
     long code;
   } cases[] = {
-      {Copy("password_V2003_with-password.mdb"), u";pwd=password", 0},
-      {Copy("password_V2003_with-password.mdb"), u";PWD=password", 0},
-      {Copy("password_V2003_with-password.mdb"), u";pwd=Password", 3031},
-      {Copy("password_V2003_with-password.mdb"), u";pwd=password ", 3031},
-      {Copy("password_V2003_with-password.mdb"), u"", 3031},
-      {Copy("password_V2003_no-password.mdb"), u";pwd=anything", 0},
-      {Copy("password_V2003_no-password.mdb"), u"", 0},
-      {Copy("V1997_test.mdb"), u";pwd=x", 0},
-      {Copy("V2016_longtext.accdb"), u";pwd=x", 0},
+      {withPassword, u";pwd=password", 0},
+      {withPassword, u";PWD=password", 0},
+      {withPassword, u";pwd=Password", 3031},
+      {withPassword, u";pwd=password ", 3031},
+      {withPassword, u"", 3031},
+      {withoutPassword, u";pwd=anything", 0},
+      {withoutPassword, u"", 0},
+      {jet3Plain, u";pwd=x", 0},
+      {later, u";pwd=x", 0},
       {jet3File, u";pwd=Geheim", 0},
       {jet3File, u";pwd=geheim", 3031},
       {jet3File, u"", 3031},
@@ -133,13 +140,13 @@ TEST_F(JetOpen, TablesReadThroughTheLayer) {
     const char16_t* column;
     std::vector<std::string> values;
   } cases[] = {
-      {Copy("V2003_test.mdb"), u"SELECT * FROM Table1 ORDER BY A", u"A", {"a", "abcdefg"}},
-      {Copy("V1997_test.mdb"), u"SELECT * FROM table1 WHERE A LIKE 'ABC*'", u"E", {"333333333"}},
-      {Copy("V1997_test.mdb"), u"SELECT * FROM Table1 WHERE D=222", u"H", {"3.5"}},
-      {Copy("patched-umlaut_V1997.mdb"), u"SELECT * FROM Table1 WHERE A LIKE 'ÄÖ*'", u"A", {"äöüßÄ€g"}},
-      {Copy("patched-emptytext_V2003.mdb"), u"SELECT * FROM Table1 WHERE Data IS NOT NULL ORDER BY ID", u"Data",
+      {Fixture("V2003_test.mdb"), u"SELECT * FROM Table1 ORDER BY A", u"A", {"a", "abcdefg"}},
+      {Fixture("V1997_test.mdb"), u"SELECT * FROM table1 WHERE A LIKE 'ABC*'", u"E", {"333333333"}},
+      {Fixture("V1997_test.mdb"), u"SELECT * FROM Table1 WHERE D=222", u"H", {"3.5"}},
+      {Fixture("patched-umlaut_V1997.mdb"), u"SELECT * FROM Table1 WHERE A LIKE 'ÄÖ*'", u"A", {"äöüßÄ€g"}},
+      {Fixture("patched-emptytext_V2003.mdb"), u"SELECT * FROM Table1 WHERE Data IS NOT NULL ORDER BY ID", u"Data",
        {"", "Two", "Three"}},
-      {Copy("V2016_longtext.accdb"), u"SELECT * FROM Table1", u"ID", {"1"}},
+      {Fixture("V2016_longtext.accdb"), u"SELECT * FROM Table1", u"ID", {"1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " " + daotest::Utf8(c.sql));
@@ -153,7 +160,7 @@ TEST_F(JetOpen, TablesReadThroughTheLayer) {
 TEST_F(JetOpen, EveryWriteIsReadOnly) {
   CDaoDatabase db;
   // Asked for writable, as the bookmark store and nuxsql ask: a Jet file is read-only all the same.
-  ASSERT_EQ(Catch([&] { db.Open(Win(Copy("V2003_test.mdb")).c_str(), FALSE, FALSE, u""); }).code, 0);
+  ASSERT_EQ(Catch([&] { db.Open(Win(Fixture("V2003_test.mdb")).c_str(), FALSE, FALSE, u""); }).code, 0);
   EXPECT_FALSE(db.CanUpdate());
   const std::vector<std::function<void()>> writes = {
       [&] { db.Execute(u"DELETE FROM Table1"); },
@@ -180,7 +187,7 @@ TEST_F(JetOpen, EveryWriteIsReadOnly) {
   }
   std::vector<std::string> values;
   db.Close();
-  EXPECT_EQ(ReadColumn(Copy("V2003_test.mdb"), u"", u"SELECT * FROM Table1", u"D", &values).code, 0);
+  EXPECT_EQ(ReadColumn(Fixture("V2003_test.mdb"), u"", u"SELECT * FROM Table1", u"D", &values).code, 0);
   EXPECT_EQ(values.size(), 2u);
 }
 
@@ -371,6 +378,25 @@ TEST_F(JetOpen, WithoutAWritableCacheTheImportLeavesNothingBehind) {
     EXPECT_EQ(daotest::Text(rs.GetFieldValue(u"Data")), u"Three");
   }
   EXPECT_TRUE(FilesIn(tmp).empty());
+  {
+    // What a killed import left (its process gone) goes with the next one; a living process's
+    // folder and a folder not named by a process stay.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string left = "nux-jet-" + std::to_string(gone) + "-AbCdEf";
+    const std::string living = "nux-jet-" + std::to_string(::getppid()) + "-AbCdEf";
+    for (const std::string& folder : {left, living, std::string("nux-jet-AbCdEf")}) {
+      ASSERT_EQ(::mkdir((tmp + "/" + folder).c_str(), 0700), 0);
+      dir_.Write("tmp/" + folder + "/import.sqlite", "half an import");
+    }
+    nuxtest::ScopedEnv xdg("XDG_CACHE_HOME", (blocker + "/cache").c_str());
+    ASSERT_EQ(ReadColumn(file, u"", u"SELECT * FROM Table1", u"Data", nullptr).code, 0);
+    std::vector<std::string> remaining = FilesIn(tmp);
+    std::sort(remaining.begin(), remaining.end());
+    EXPECT_EQ(remaining, (std::vector<std::string>{living, "nux-jet-AbCdEf"}));
+  }
   // A relative cache setting is ignored: the home folder's cache is used.
   const std::string home = dir_.path() + "/home";
   nuxtest::ScopedEnv homeEnv("HOME", home.c_str());
@@ -403,21 +429,46 @@ TEST_F(JetOpen, AHelperThatFailsInAnyWayIsAReasonAndTheAskerLives) {
       {"its memory", "exec python3 -c 'x = bytearray(900 * 1024 * 1024)'", 20000, uint64_t(300) << 20,
        "The program that reads it ended with status 1 (Traceback"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    ::unlink(dest.c_str());
-    const nux::dao::JetImportLimits limits{c.timeoutMs, c.memory};
-    const auto start = std::chrono::steady_clock::now();
-    const nux::dao::BoundedRun run = nux::dao::RunBounded("/bin/sh", {"-c", c.script}, limits);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::string reason = daotest::Utf8(nux::dao::ImportFailure(run, limits, dest));
-    EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << reason;
-    if (c.reason.empty()) {
-      EXPECT_EQ(reason, "");
+  // Whatever the host does with SIGCHLD: the default, ignored (which reaps a plain child unseen)
+  // or a handler that reaps every child it can.
+  struct Disposition {
+    const char* what;
+    void (*handler)(int);
+  };
+  static const Disposition dispositions[] = {
+      {"SIGCHLD default", SIG_DFL},
+      {"SIGCHLD ignored", SIG_IGN},
+      {"SIGCHLD reaped by the host", [](int) {
+         const int saved = errno;
+         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+         }
+         errno = saved;
+       }},
+  };
+  for (const Disposition& disposition : dispositions) {
+    SCOPED_TRACE(disposition.what);
+    struct sigaction action = {}, previous = {};
+    action.sa_handler = disposition.handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(::sigaction(SIGCHLD, &action, &previous), 0);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      ::unlink(dest.c_str());
+      const nux::dao::JetImportLimits limits{c.timeoutMs, c.memory};
+      const auto start = std::chrono::steady_clock::now();
+      const nux::dao::BoundedRun run = nux::dao::RunBounded("/bin/sh", {"-c", c.script}, limits);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const std::string reason = daotest::Utf8(nux::dao::ImportFailure(run, limits, dest));
+      EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << reason;
+      if (c.reason.empty()) {
+        EXPECT_EQ(reason, "");
+      }
+      EXPECT_LE(run.errors.size(), 2048u);
+      EXPECT_LE(reason.size(), 400u);
+      EXPECT_LT(seconds, c.timeoutMs / 1000.0 + 5);
     }
-    EXPECT_LE(run.errors.size(), 2048u);
-    EXPECT_LE(reason.size(), 400u);
-    EXPECT_LT(seconds, c.timeoutMs / 1000.0 + 5);
+    ::sigaction(SIGCHLD, &previous, nullptr);
   }
   ::close(leaked);
 }

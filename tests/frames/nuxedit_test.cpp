@@ -7,6 +7,7 @@
 #include "widgets/NUXEdit.h"
 #include "test_support.h"
 #include "testing/testing.h"
+#include "ui/caret.h"
 
 namespace {
 
@@ -84,6 +85,35 @@ TEST_F(Edit, PaintsTypedTextInTheEnabledColoursAndSwitchesWhenDisabled) {
   std::map<COLORREF, int> again = Colours();
   EXPECT_EQ(again[kGreyBack], 0);
   EXPECT_GT(again[kBack], 0);
+}
+
+// A read-only edit (the bookmark note before a bookmark is chosen) takes no typing and shows it:
+// the disabled colours and no caret; writable again, it is as before.
+TEST_F(Edit, ReadOnlyShowsTheDisabledColoursAndNoCaret) {
+  edit.SetFontAndColors(u"MS Sans Serif", 12, 400, kText, kBack, kGreyText, kGreyBack);
+  edit.SetWindowText(u"Notiz");
+  edit.SetReadOnly(TRUE);
+  edit.SetFocus();
+  nux::testing::TypeText(u"x");
+  nux::testing::PumpMessages();
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_EQ(text, CString(u"Notiz"));
+  std::map<COLORREF, int> ro = Colours();
+  EXPECT_GT(ro[kGreyBack], 0);
+  EXPECT_EQ(ro[kBack], 0);
+  nux::ui::CaretState caret;
+  EXPECT_FALSE(nux::ui::GetCaretState(&caret) && caret.owner == edit.m_hWnd && caret.visible());
+
+  edit.SetReadOnly(FALSE);
+  std::map<COLORREF, int> rw = Colours();
+  EXPECT_GT(rw[kBack], 0);
+  EXPECT_EQ(rw[kGreyBack], 0);
+  EXPECT_TRUE(nux::ui::GetCaretState(&caret) && caret.owner == edit.m_hWnd && caret.visible());
+  nux::testing::TypeText(u"!");
+  nux::testing::PumpMessages();
+  edit.GetWindowText(text);
+  EXPECT_EQ(text, CString(u"!Notiz"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // layer as one the layer made, with every value of the files as their README states it; damaged,
 // cut and foreign files end in the failure status with one line, within a bound, and leave no
 // database behind.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -38,6 +39,17 @@ std::string Fixture(const std::string& name) { return std::string(NUX_JET_FIXTUR
 bool Exists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
+}
+
+// The names in a folder but . and ..
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> out;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
+    ::closedir(d);
+  }
+  return out;
 }
 
 struct Outcome {
@@ -219,6 +231,23 @@ TEST_F(JetImport, VersionAndUsage) {
 }
 
 // One value of every type, as the fixtures' README states them.
+// Run by hand, without a platform root of the asker's, an import makes nothing but DEST: no
+// default root in the home folder.
+TEST_F(JetImport, AnImportMakesNothingOutsideItsDestination) {
+  const std::string home = dir_.path() + "/home", out = dir_.path() + "/out";
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  nuxtest::ScopedEnv homeEnv("HOME", home.c_str());
+  nuxtest::ScopedEnv data("XDG_DATA_HOME", nullptr);
+  nuxtest::ScopedEnv root("NUX_PLATFORM_ROOT", nullptr);
+  const Outcome r = RunImport({Fixture("V2003_test.mdb"), out + "/made.db"}, dir_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Exists(out + "/made.db"));
+  EXPECT_FALSE(Exists(home + "/.local"));
+  EXPECT_EQ(Entries(out), std::vector<std::string>{"made.db"});
+  EXPECT_TRUE(Entries(home).empty());
+}
+
 TEST_F(JetImport, EveryValueReadsBackThroughTheLayerAsTheFileHoldsIt) {
   struct Case {
     const char* fixture;
@@ -279,7 +308,9 @@ TEST_F(JetImport, EveryValueReadsBackThroughTheLayerAsTheFileHoldsIt) {
       if (last != c.fixture) {
         db.reset();
         const std::u16string connect = std::string(c.fixture).rfind("password_", 0) == 0 ? u";pwd=password" : u"";
-        db = direct ? std::make_unique<Imported>(Fixture(c.fixture), connect)
+        // Opened exclusive as the content is: a copy of its own, so that tests running beside
+        // this one still open the fixture itself.
+        db = direct ? std::make_unique<Imported>(dir_.Write(c.fixture, nuxtest::ReadFile(Fixture(c.fixture))), connect)
                     : std::make_unique<Imported>(Import(Fixture(c.fixture), dir_, "db" + std::to_string(n++)));
         last = c.fixture;
       }

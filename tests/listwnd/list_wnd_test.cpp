@@ -40,6 +40,22 @@ class ListWndTest : public lwtest::WindowTest {
     list_->GetClientRect(&rc);
     return rc;
   }
+  // The client rows no row covers beyond the gaps between rows (as "from-to" pairs), or "" when
+  // the rows cover the list (a list of fewer records than fill it may end early).
+  std::string Uncovered() const {
+    const CRect client = Client();
+    std::string out;
+    int covered = client.top;
+    for (int i = 0; i < list_->m_nRows; ++i) {
+      CRect r = RowRect(i);
+      if (r.top > covered + list_->m_nRowGap) out += std::to_string(covered) + "-" + std::to_string(r.top) + " ";
+      covered = std::max<int>(covered, r.bottom);
+    }
+    const bool shortList = list_->m_nRows > 0 && list_->m_rows[0].nPos == 0 &&
+                           list_->m_rows[list_->m_nRows - 1].nPos + 1 >= list_->m_pRecordset->GetRecordCount();
+    if (covered < client.bottom && !shortList) out += std::to_string(covered) + "-" + std::to_string(client.bottom);
+    return out;
+  }
   void TearDown() override {
     list_.reset();
     lwtest::WindowTest::TearDown();
@@ -215,14 +231,15 @@ TEST_F(ListWndTest, TheScrollBarsThumbAndTrackAnswerThePointer) {
 }
 
 // Wherever the thumb is dragged, the rows start at the record of its place, and a place at or
-// past the bar's end (a position the bar never gives, too) shows the last record.
+// past the bar's end (a position the bar never gives, too) shows the last record. Near the end,
+// the rows start earlier so that the last record ends at the list's bottom edge.
 TEST_F(ListWndTest, ThumbDragToAnyPlaceShowsItsRecord) {
   const struct {
     int records;
     UINT position;
-    int firstShown;
+    int start;  // the record of the thumb's place
   } cases[] = {
-      {200, 0, 0},     {200, 1, 0},      {200, 999, 199}, {200, 1000, 199},
+      {200, 0, 0},     {200, 1, 0},      {200, 500, 100}, {200, 999, 199}, {200, 1000, 199},
       {200, 1001, 199}, {200, 5000, 199}, {200, 65535, 199}, {3, 999, 2},
       {3, 1000, 2},    {3, 2000, 2},     {1, 1000, 0},
   };
@@ -232,17 +249,43 @@ TEST_F(ListWndTest, ThumbDragToAnyPlaceShowsItsRecord) {
     Received().clear();
     list->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, c.position), 0);
     ASSERT_GT(list->m_nRows, 0);
-    EXPECT_EQ(list->m_rows[0].nPos, c.firstShown);
-    // The last record is among the rows shown whenever the first one shown is the last.
-    if (c.firstShown == c.records - 1) {
-      bool lastShown = false;
-      for (int i = 0; i < list->m_nRows; ++i) lastShown = lastShown || list->m_rows[i].nPos == c.records - 1;
-      EXPECT_TRUE(lastShown);
+    bool startShown = false;
+    for (int i = 0; i < list->m_nRows; ++i) startShown = startShown || list->m_rows[i].nPos == c.start;
+    EXPECT_TRUE(startShown);
+    EXPECT_LE(list->m_rows[0].nPos, c.start);
+    if (list->m_rows[0].nPos != c.start) {
+      EXPECT_EQ(list->m_rows[list->m_nRows - 1].nPos, c.records - 1);
     }
+    EXPECT_EQ(Uncovered(), "");
     auto scrolled = Of(WM_LISTWND_SCROLL);
     ASSERT_FALSE(scrolled.empty());
     EXPECT_EQ(scrolled.back().lParam, list->m_rows[0].nKey);
   }
+}
+
+// The thumb dragged by the pointer to the bottom of its track, or the track clicked: the last
+// record ends at the list's bottom edge, and no part of the list is left without its rows.
+TEST_F(ListWndTest, TheLastRecordEndsAtTheBottomEdgeAndNoAreaIsLeftEmpty) {
+  CListWnd* list = MakeList(200);
+  CRect window;
+  list->GetWindowRect(&window);
+  const int x = window.right - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  // A click on the track below the thumb, from the top.
+  nux::testing::Click(x, window.top + arrow + 60);
+  nux::testing::PumpMessages();
+  EXPECT_GT(list->m_rows[0].nPos, 0);
+  EXPECT_EQ(Uncovered(), "");
+  // The thumb dragged past the bottom of its track.
+  nux::testing::Drag(POINT{x, window.top + arrow + 4}, POINT{x, window.bottom + 20}, 6);
+  nux::testing::PumpMessages();
+  EXPECT_EQ(list->m_rows[list->m_nRows - 1].nPos, 199);
+  EXPECT_EQ(RowRect(list->m_nRows - 1).bottom, Client().bottom);
+  EXPECT_EQ(Uncovered(), "");
+  // Further down there is nothing: the rows stay.
+  list->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(RowRect(list->m_nRows - 1).bottom, Client().bottom);
+  EXPECT_EQ(Uncovered(), "");
 }
 
 TEST_F(ListWndTest, ThumbHeightFollowsTheRecordCount) {

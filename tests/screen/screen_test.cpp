@@ -34,6 +34,8 @@ struct Seen {
   int deactivations = 0;
   std::vector<WPARAM> appActivations;  // WM_ACTIVATEAPP's wParam, in order
   std::vector<POINT> moves;            // WM_MOVE's client points
+  std::vector<POINT> presses;          // WM_LBUTTONDOWN's client points
+  POINT minTrack{0, 0}, maxTrack{0, 0};  // what WM_GETMINMAXINFO answers (none while 0)
 };
 Seen g_seen;
 
@@ -55,7 +57,18 @@ LRESULT CALLBACK TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_COMMAND: g_seen.commands.push_back(wParam); return 0;
-    case WM_LBUTTONDOWN: SetCapture(hwnd); return 0;
+    case WM_LBUTTONDOWN:
+      g_seen.presses.push_back(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
+      SetCapture(hwnd);
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (g_seen.minTrack.x) {
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
+        mmi->ptMinTrackSize = g_seen.minTrack;
+        mmi->ptMaxTrackSize = g_seen.maxTrack;
+        return 0;
+      }
+      break;
     case WM_MOUSEMOVE:
       if (GetCapture() == hwnd)
         g_seen.dragged.push_back(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
@@ -689,6 +702,132 @@ TEST_F(ScreenTest, CursorFilesShowTheirOwnPicturesAndTheAnimationStepsByItsRates
   DestroyWindow(h);
   DestroyCursor(animated);
   DestroyCursor(plain);
+}
+
+}  // namespace
+
+namespace {
+
+// What another program reads of the desktop's clipboard (or selection) as the target asked for.
+std::string ReadAs(VirtualScreen& screen, const char* selection, const char* target) {
+  auto read = screen.Command({"xclip", "-o", "-selection", selection, "-t", target}, 10000, [] {
+    nux::testing::PumpMessages();
+  });
+  return read.status == 0 ? read.out : "(xclip failed)";
+}
+
+TEST_F(ScreenTest, EditClipboardKeysWorkWithTheDesktopsClipboardAndSelection) {
+  if (!screentest::Have("xclip")) GTEST_SKIP() << "xclip is not installed";
+  HWND h = MakeWindow(RECT{100, 100, 500, 300});
+  HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 20, 20, 300, 24, h,
+                              reinterpret_cast<HMENU>(8), nullptr, nullptr);
+  ASSERT_TRUE(screentest::AddGermanKeys(screen().display()));
+  SetFocus(edit);
+  ASSERT_TRUE(Focused("Bildschirm"));
+  auto text = [&] { return nux::ToUtf8(screentest::WindowText(edit)); };
+  auto keys = [&](std::initializer_list<const char*> k) {
+    std::vector<std::string> args{"key", "--delay", "20"};
+    args.insert(args.end(), k.begin(), k.end());
+    return Xdo(args);
+  };
+  ASSERT_TRUE(Xdo({"type", "--delay", "20", "Größe"}));
+  ASSERT_TRUE(PumpUntil("the typed word", [&] { return text() == "Größe"; }, text));
+
+  // Selected with Shift+Home and copied with Ctrl+C: other programs read it in each form X has.
+  ASSERT_TRUE(keys({"shift+Home", "ctrl+c"}));
+  std::string utf8;
+  EXPECT_TRUE(PumpUntil(
+      "the word on the clipboard", [&] { return (utf8 = ReadAs(screen(), "clipboard", "UTF8_STRING")) == "Größe"; },
+      [&] { return "\"" + utf8 + "\""; }));
+  EXPECT_EQ(ReadAs(screen(), "clipboard", "STRING"), "Gr\xF6\xDF" "e");  // Latin-1, as X defines STRING
+  EXPECT_EQ(ReadAs(screen(), "clipboard", "TEXT"), "Gr\xF6\xDF" "e");
+  std::string targets = ReadAs(screen(), "clipboard", "TARGETS");
+  for (const char* t : {"UTF8_STRING", "STRING", "TEXT", "TARGETS"})
+    EXPECT_NE(targets.find(t), std::string::npos) << t << " is not offered: " << targets;
+  // The selection made with the keyboard is the desktop's selection too.
+  EXPECT_EQ(ReadAs(screen(), "primary", "UTF8_STRING"), "Größe");
+
+  // Pasted at the end with Ctrl+V and with Shift+Insert.
+  ASSERT_TRUE(keys({"End", "ctrl+v"}));
+  EXPECT_TRUE(PumpUntil("pasted with Ctrl+V", [&] { return text() == "GrößeGröße"; }, text));
+  ASSERT_TRUE(keys({"shift+Insert"}));
+  EXPECT_TRUE(PumpUntil("pasted with Shift+Insert", [&] { return text() == "GrößeGrößeGröße"; }, text));
+
+  // Cut with Ctrl+X: the edit is empty and the clipboard holds the text.
+  ASSERT_TRUE(keys({"shift+Home", "ctrl+x"}));
+  EXPECT_TRUE(PumpUntil("cut with Ctrl+X", [&] { return text().empty(); }, text));
+  EXPECT_EQ(ReadAs(screen(), "clipboard", "UTF8_STRING"), "GrößeGrößeGröße");
+
+  // An older program that offers Latin-1 alone: its text is pasted with its umlauts.
+  auto wrote = screen().Command(
+      {"sh", "-c", "printf 'K\\366ln' | xclip -i -selection clipboard -t STRING -l 20 >/dev/null 2>&1"}, 10000,
+      Pump);
+  ASSERT_EQ(wrote.status, 0);
+  ASSERT_TRUE(PumpUntil("the other program holding the clipboard",
+                        [&] { return ReadAs(screen(), "clipboard", "STRING") == "K\xF6ln"; }));
+  ASSERT_TRUE(keys({"ctrl+v"}));
+  EXPECT_TRUE(PumpUntil("the other program's Latin-1 text pasted", [&] { return text() == "Köln"; }, text));
+}
+
+TEST_F(ScreenTest, ASizeTheDesktopSetsIsTakenWithinTheWindowsLimitsAndDrawnWhole) {
+  g_seen.minTrack = POINT{300, 200};
+  g_seen.maxTrack = POINT{1000, 800};
+  HWND h = MakeWindow(RECT{40, 30, 440, 330});
+  ASSERT_TRUE(OnScreen(h));
+  struct Case {
+    int cx, cy;          // asked by the desktop
+    int wantX, wantY;    // taken
+  } cases[] = {{900, 700, 900, 700}, {2000, 1500, 1000, 800}, {120, 90, 300, 200}, {640, 500, 640, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cx) + " x " + std::to_string(c.cy));
+    ASSERT_TRUE(Xdo({"search", "--onlyvisible", "--name", "^Bildschirm$", "windowsize", "%@", std::to_string(c.cx),
+                     std::to_string(c.cy)}));
+    RECT r{};
+    int x = 0, y = 0, w = 0, hh = 0;
+    EXPECT_TRUE(PumpUntil(
+        "the window and the desktop's window at the size taken",
+        [&] {
+          GetWindowRect(h, &r);
+          return screentest::FindWindowNamed(screen().display(), "Bildschirm", &x, &y, &w, &hh) &&
+                 r.right - r.left == c.wantX && r.bottom - r.top == c.wantY && w == c.wantX && hh == c.wantY;
+        },
+        [&] {
+          return "the window " + Point({r.right - r.left, r.bottom - r.top}) + ", on the screen " + Point({w, hh});
+        }));
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 30);
+    // Drawn whole at the new size: the screen shows the window's own pixels, every one.
+    EXPECT_TRUE(OnScreen(h));
+  }
+  // A click at the new edge reaches the window there.
+  g_seen.presses.clear();
+  ASSERT_TRUE(MoveTo(40 + 635, 30 + 495));
+  ASSERT_TRUE(Xdo({"click", "1"}));
+  EXPECT_TRUE(PumpUntil("the press at the new edge", [] { return !g_seen.presses.empty(); }));
+  if (!g_seen.presses.empty()) {
+    EXPECT_EQ(g_seen.presses.back().x, 635);
+    EXPECT_EQ(g_seen.presses.back().y, 495);
+  }
+  Pump();
+  ReleaseCapture();
+}
+
+TEST_F(ScreenTest, AWindowWhollyOffTheScreenIsNotShownToTheDesktop) {
+  HWND hidden = CreateWindowExW(0, u"ScreenTest", u"Verborgen", WS_POPUP | WS_VISIBLE, -500, -500, 450, 450, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_TRUE(hidden);
+  // A window shown after it is on the screen: the desktop has seen everything before it.
+  HWND shown = MakeWindow(RECT{100, 100, 300, 300});
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(screentest::FindWindowNamed(screen().display(), "Verborgen", nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(IsWindowVisible(hidden));
+  // Moved onto the screen, it shows.
+  SetWindowPos(hidden, nullptr, 600, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  int x = 0, y = 0;
+  EXPECT_TRUE(PumpUntil("the window on the screen once moved there", [&] {
+    return screentest::FindWindowNamed(screen().display(), "Verborgen", &x, &y, nullptr, nullptr) && x == 600 &&
+           y == 100;
+  }));
 }
 
 }  // namespace

@@ -192,6 +192,21 @@ class ViewTest : public ::testing::Test {
     return false;
   }
 
+  // The word list's search box under the chosen language's button (between `from` and `to` of
+  // the list's width): its light face, with the dark line of its sunken border above it.
+  static bool SearchBoxIn(const nux::gdi::Surface& shot, const RECT& list, int from, int to, int* left, int* top) {
+    const uint32_t face = 0xD9D9D9;
+    auto rgb = [&](int x, int y) { return shot.at(x, y) & 0xFFFFFF; };
+    for (int sx = list.left + from; sx < list.left + to; ++sx)
+      for (int sy = list.top + 10; sy < list.top + 45; ++sy)
+        if (rgb(sx, sy) == face && rgb(sx, sy - 2) != face && rgb(sx, sy - 2) < 0x808080) {
+          *left = sx;
+          *top = sy;
+          return true;
+        }
+    return false;
+  }
+
   // `svhost view` on the condition (none: the first page), waited for at its place and in its loop.
   void Open(const RECT& at, const std::string& condition = "") {
     std::vector<std::string> argv{NUX_SVHOST, "view"};
@@ -289,9 +304,72 @@ TEST_F(ViewTest, MainWindowAtItsPlaceAndClosedByTheDesktop) {
   EXPECT_NE(Output().find("view: closed"), std::string::npos) << Output();
 }
 
+// A second `svhost view` on the same content, started while another program's window has the
+// focus: no database box; the first viewer's window comes to the front and takes the focus
+// again, and the second start says, in the desktop's language, that the viewer is open, and ends.
+TEST_F(ViewTest, ASecondStartBringsTheFirstToTheFrontAndEnds) {
+  const int place[4] = {60, 40, 830, 728};
+  ASSERT_NO_FATAL_FAILURE(Remember(place));
+  ASSERT_NO_FATAL_FAILURE(Open(RECT{60, 40, 830, 728}));
+  screentest::ForeignWindow other(screen_.display(), "Anderes Programm", 100, 100, 300, 200);
+  ASSERT_TRUE(other.shown());
+  const struct {
+    const char* language;
+    const char* said;
+  } cases[] = {{"C.UTF-8", "The reference viewer is already open."},
+               {"de_DE.UTF-8", "Das Nachschlagewerk ist bereits geöffnet."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(other.TakeFocus());
+    ASSERT_TRUE(screentest::WaitFor("the other program focused", [&] {
+      return screentest::FocusedWindowName(screen_.display()) == "Anderes Programm";
+    }));
+    auto env = env_;
+    env["LC_ALL"] = c.language;
+    const auto second = screentest::Run({NUX_SVHOST, "view"}, env, screentest::kWaitSeconds * 1000);
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_NE(second.out.find(c.said), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("main reference window open"), std::string::npos) << second.out;
+    EXPECT_TRUE(screentest::WaitFor(
+        "the first viewer's window focused again",
+        [&] { return screentest::FocusedWindowName(screen_.display()) == "AstroDict"; },
+        [&] { return "focused: " + screentest::FocusedWindowName(screen_.display()) + "; the first said:\n" + Output(); }));
+  }
+  EXPECT_NE(Output().find("view: brought to the front by a second start"), std::string::npos) << Output();
+  EXPECT_EQ(Output().find("DAO Error"), std::string::npos) << Output();
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait());
+}
+
+// `svhost view` on a condition that is not valid or selects no page says so and ends at once,
+// with the screen there and with none, and no window comes up.
+TEST_F(ViewTest, AConditionThatSelectsNoPageIsSaidAndEnds) {
+  const struct {
+    const char* condition;
+    const char* said;
+  } cases[] = {{"ID_QBZ_SV = 'nosuch'", "no page of SV_MODULE matches the condition"},
+               {"garbage(((", "is not valid"},
+               {"NoSuchColumn = 1", "is not valid"}};
+  for (const char* display : {"screen", "none"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(display) + ": " + c.condition);
+      auto env = env_;
+      env["NUX_DISPLAY"] = display == std::string("none") ? "none" : "";
+      const std::string err = root_.path() + "/view.err";
+      env["NUX_TEST_STDERR"] = err;
+      const auto r = screentest::Run({"sh", "-c", "exec \"$0\" view \"$1\" 2>\"$NUX_TEST_STDERR\"", NUX_SVHOST,
+                                      c.condition},
+                                     env, 10000);
+      EXPECT_EQ(r.status, 1) << r.out;
+      const std::string said = nuxtest::ReadFile(err);
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(r.out.find("main reference window open"), std::string::npos) << r.out;
+    }
+  }
+}
+
 // The content as the host's users have it, a Jet file (the sample's database written as one by
 // the tests' page writer, with its password): `svhost view` opens it as it opens the sample's own,
-// and the file is only read.
+// `svhost lookup` answers from it, and the file is only read.
 TEST_F(ViewTest, OnTheContentAsAJetFile) {
   const std::string db = root_.path() + "/drive_c/Programme/Starvane7/Content/Data/Content.mdb";
   auto copied = screentest::Run({NUX_JETCOPY, "C:\\Programme\\Starvane7\\Content\\Data\\Content.mdb",
@@ -309,6 +387,11 @@ TEST_F(ViewTest, OnTheContentAsAJetFile) {
   EXPECT_NE(Output().find("view: closed"), std::string::npos) << Output();
   EXPECT_EQ(nuxtest::ReadFile(db), jet);
   EXPECT_TRUE(std::filesystem::exists(root_.path() + "/cache/nux"));
+  // The look-ups answer from it as from the sample's own.
+  auto looked = screentest::Run({NUX_SVHOST, "lookup", "NSTR32349"}, env_, 60000);
+  EXPECT_EQ(looked.status, 0) << looked.out;
+  EXPECT_NE(looked.out.find("Sirius"), std::string::npos) << looked.out;
+  EXPECT_EQ(nuxtest::ReadFile(db), jet);
 }
 
 // A person's session with `svhost view`: folds the window and unfolds it with its button, copies
@@ -354,7 +437,6 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   auto click = [&](int x, int y) {
     return screen_.Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
   };
-  auto rgb = [](const nux::gdi::Surface& s, int x, int y) { return s.at(x, y) & 0xFFFFFF; };
   ASSERT_NO_FATAL_FAILURE(open(place));
   auto geometry = [&](int* x, int* y, int* w, int* h) { return screentest::FindWindowNamed(screen_.display(), "AstroDict", x, y, w, h); };
 
@@ -399,18 +481,8 @@ TEST_F(ViewTest, APersonFoldsCopiesTypesSwitchesTheLanguageAndResizes) {
   ASSERT_TRUE(click(place.left + 502, place.top + 57));
   RECT list{};
   ASSERT_TRUE(screentest::WaitFor("the word list on the screen", [&] { return FindWordList(&list); }));
-  // The search box under the chosen language's button: its light face, with the dark line of
-  // its sunken border above it.
-  const uint32_t face = 0xD9D9D9;
   auto boxUnder = [&](const nux::gdi::Surface& shot, int from, int to, int* left, int* top) {
-    for (int sx = list.left + from; sx < list.left + to; ++sx)
-      for (int sy = list.top + 10; sy < list.top + 45; ++sy)
-        if (rgb(shot, sx, sy) == face && rgb(shot, sx, sy - 2) != face && rgb(shot, sx, sy - 2) < 0x808080) {
-          *left = sx;
-          *top = sy;
-          return true;
-        }
-    return false;
+    return SearchBoxIn(shot, list, from, to, left, top);
   };
   const int german[2] = {230, 425};
   ASSERT_TRUE(click(list.left + 329, list.top + 35));
@@ -552,6 +624,130 @@ TEST_F(ViewTest, APersonPrintsAndScrollsThePageTheListAndTheTree) {
   ASSERT_TRUE(Click(place.left + 40, place.top + 166));
   ScrollBarMovesTheView("the tree", place.left + 296, place.top + 80, place.top + 672,
                         RECT{place.left + 15, place.top + 80, place.left + 291, place.top + 672});
+  CloseAndWait();
+}
+
+// A person types into the word list's search box, selects it with Shift+Home and copies it with
+// Ctrl+C (another program reads it, also as Latin-1), pastes it with Ctrl+V and Shift+Insert, and
+// cuts it with Ctrl+X.
+TEST_F(ViewTest, TheSearchBoxCopiesPastesAndCutsWithTheDesktopsClipboard) {
+  if (!screentest::Have("xclip")) GTEST_SKIP() << "xclip is not installed";
+  ASSERT_TRUE(screentest::AddGermanKeys(screen_.display()));
+  const RECT place{60, 40, 830, 728};
+  const int remembered[4] = {int(place.left), int(place.top), int(place.right), int(place.bottom)};
+  ASSERT_NO_FATAL_FAILURE(Remember(remembered));
+  ASSERT_NO_FATAL_FAILURE(Open(place));
+  ASSERT_TRUE(Click(place.left + 502, place.top + 57));
+  RECT list{};
+  ASSERT_TRUE(screentest::WaitFor("the word list on the screen", [&] { return FindWordList(&list); }));
+  ASSERT_TRUE(Click(list.left + 329, list.top + 35));  // German
+  int boxLeft = 0, boxTop = 0;
+  nux::gdi::Surface shot;
+  ASSERT_TRUE(screentest::WaitFor("the search box under the German button", [&] {
+    return screen_.ReadScreen(&shot) && SearchBoxIn(shot, list, 230, 425, &boxLeft, &boxTop);
+  }));
+  ASSERT_TRUE(Click(boxLeft + 30, boxTop + 7));
+  auto keys = [&](std::initializer_list<const char*> k) {
+    std::vector<std::string> args{"key", "--delay", "30"};
+    args.insert(args.end(), k.begin(), k.end());
+    return screen_.Xdotool(args);
+  };
+  auto clipboard = [&](const char* target) {
+    auto read = screen_.Command({"xclip", "-o", "-selection", "clipboard", "-t", target}, 5000);
+    return read.status == 0 ? read.out : std::string("(nothing)");
+  };
+  // What the box holds, as a person would learn it: selected whole and copied.
+  auto copiedWhole = [&](const std::string& want) {
+    std::string seen;
+    return screentest::WaitFor(
+        "\"" + want + "\" in the box",
+        [&] {
+          if (!keys({"End", "shift+Home", "ctrl+c"})) return false;
+          return (seen = clipboard("UTF8_STRING")) == want;
+        },
+        [&] { return "the clipboard holds \"" + seen + "\"; the program said:\n" + Output(); });
+  };
+  ASSERT_TRUE(screen_.Xdotool({"type", "--delay", "30", "Größe"}));
+  ASSERT_TRUE(copiedWhole("Größe"));
+  EXPECT_EQ(clipboard("STRING"), "Gr\xF6\xDF" "e");
+  // Each paste puts in what was copied last: the box's whole text before it.
+  ASSERT_TRUE(keys({"End", "ctrl+v"}));
+  EXPECT_TRUE(copiedWhole("GrößeGröße"));
+  ASSERT_TRUE(keys({"End", "shift+Insert"}));
+  EXPECT_TRUE(copiedWhole("GrößeGrößeGrößeGröße"));
+  // Cut: the box is empty (a letter typed then is all it holds), the clipboard has the text.
+  ASSERT_TRUE(keys({"End", "shift+Home", "ctrl+x"}));
+  EXPECT_TRUE(screentest::WaitFor("the cut text on the clipboard",
+                                  [&] { return clipboard("UTF8_STRING") == "GrößeGrößeGrößeGröße"; }));
+  ASSERT_TRUE(screen_.Xdotool({"type", "--delay", "30", "M"}));
+  EXPECT_TRUE(copiedWhole("M"));
+  CloseAndWait();
+}
+
+// Under a window manager (openbox): the print box opens centred on the main window, the hidden
+// print browser never reaches the screen, and a size the desktop sets is taken, with the fold
+// button at the new right edge answering a click.
+TEST_F(ViewTest, UnderAWindowManagerThePrintBoxIsCentredAndASizeSetIsTaken) {
+  nuxtest::TempDir home;
+  screentest::WindowManager wm;
+  std::string why;
+  if (!screentest::Have("openbox")) GTEST_SKIP() << "openbox is not installed";
+  ASSERT_TRUE(wm.Start(screen_.display(), home.path(), &why)) << why;
+  const RECT place{60, 40, 830, 728};
+  const int remembered[4] = {int(place.left), int(place.top), int(place.right), int(place.bottom)};
+  ASSERT_NO_FATAL_FAILURE(Remember(remembered));
+  ASSERT_NO_FATAL_FAILURE(Open(place));
+
+  // The colour of the bare screen, far from every window.
+  nux::gdi::Surface shot;
+  ASSERT_TRUE(screen_.ReadScreen(&shot));
+  const uint32_t bare = shot.at(1270, 1015) & 0xFFFFFF;
+
+  ASSERT_TRUE(Click(place.left + 392, place.top + 57));
+  int bx = 0, by = 0, bw = 0, bh = 0;
+  std::string box;
+  ASSERT_TRUE(screentest::WaitFor(
+      "the print question on the screen",
+      [&] {
+        for (const char* name : {"Print", "Drucken"})
+          if (screentest::FindWindowNamed(screen_.display(), name, &bx, &by, &bw, &bh)) box = name;
+        return !box.empty();
+      },
+      [&] { return "the program said:\n" + Output(); }));
+  EXPECT_NEAR(bx + bw / 2, (place.left + place.right) / 2, 1);
+  EXPECT_NEAR(by + bh / 2, (place.top + place.bottom) / 2, 1);
+  // Nothing of the browser at the screen's top-left corner, where a window manager would have
+  // put a window placed beyond it.
+  ASSERT_TRUE(screen_.ReadScreen(&shot));
+  int differ = 0;
+  for (int y = 0; y < place.top; ++y)
+    for (int x = 0; x < place.left; ++x) differ += (shot.at(x, y) & 0xFFFFFF) != bare;
+  EXPECT_EQ(differ, 0) << "pixels of another window in the screen's corner";
+  std::vector<RECT> buttons;
+  ASSERT_TRUE(screentest::WaitFor(
+      "the question's buttons on the screen",
+      [&] {
+        buttons = screen_.ReadScreen(&shot) ? screentest::ButtonsIn(shot, RECT{bx, by, bx + bw, by + bh})
+                                            : std::vector<RECT>{};
+        return buttons.size() == 2;
+      },
+      [&] { return std::to_string(buttons.size()) + " buttons"; }));
+  // "No": nothing is printed.
+  ASSERT_TRUE(Click((buttons[1].left + buttons[1].right) / 2, (buttons[1].top + buttons[1].bottom) / 2));
+  ASSERT_TRUE(screentest::WaitFor("the question gone", [&] {
+    return !screentest::FindWindowNamed(screen_.display(), box, nullptr, nullptr, nullptr, nullptr);
+  }));
+
+  // The desktop sets a size: the window takes it, and the fold button at its new right edge folds it.
+  ASSERT_TRUE(screen_.Xdotool(
+      {"search", "--onlyvisible", "--name", "^AstroDict$", "windowsize", "%@", "900", "700"}));
+  ASSERT_TRUE(WaitForWindowAt("AstroDict", RECT{place.left, place.top, place.left + 900, place.top + 700}));
+  ASSERT_TRUE(Click(place.left + 900 - 44, place.top + 33));
+  int x = 0, y = 0, w = 0, h = 0;
+  EXPECT_TRUE(screentest::WaitFor(
+      "the window folded by its button at the new edge",
+      [&] { return screentest::FindWindowNamed(screen_.display(), "AstroDict", &x, &y, &w, &h) && h < 100; },
+      [&] { return "the window is " + std::to_string(w) + " x " + std::to_string(h); }));
   CloseAndWait();
 }
 

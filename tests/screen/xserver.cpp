@@ -254,28 +254,43 @@ Display* Open(const std::string& display) {
   return XOpenDisplay(display.c_str());
 }
 
-// The shown top-level X window of that name, with its place on the screen.
+// The shown top-level X window of that name, with its place on the screen. Under a window
+// manager it lies inside the manager's frame (an unnamed child of the root): looked for there too.
 Window FindShown(Display* d, const std::string& name, int* x, int* y, int* width, int* height) {
-  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-  unsigned count = 0;
-  XQueryTree(d, root, &root, &parent, &children, &count);
+  Window root = DefaultRootWindow(d);
+  std::vector<Window> level{root};
   Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-    char* title = nullptr;
-    if (XFetchName(d, children[i], &title) && title) {
-      if (name == title) {
-        found = children[i];
-        if (x) *x = a.x;
-        if (y) *y = a.y;
-        if (width) *width = a.width;
-        if (height) *height = a.height;
+  for (int depth = 0; depth < 3 && !found && !level.empty(); ++depth) {
+    std::vector<Window> next;
+    for (Window parentWindow : level) {
+      Window r = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(d, parentWindow, &r, &parent, &children, &count)) continue;
+      for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+        char* title = nullptr;
+        if (XFetchName(d, children[i], &title) && title) {
+          if (name == title) {
+            found = children[i];
+            int rx = a.x, ry = a.y;
+            Window child = 0;
+            if (parentWindow != root) XTranslateCoordinates(d, children[i], root, 0, 0, &rx, &ry, &child);
+            if (x) *x = rx;
+            if (y) *y = ry;
+            if (width) *width = a.width;
+            if (height) *height = a.height;
+          }
+          XFree(title);
+        } else if (a.c_class == InputOutput) {
+          next.push_back(children[i]);
+        }
       }
-      XFree(title);
+      if (children) XFree(children);
+      if (found) break;
     }
+    level.swap(next);
   }
-  if (children) XFree(children);
   return found;
 }
 
@@ -467,6 +482,60 @@ bool AddGermanKeys(const std::string& display) {
   XSync(d, False);
   XCloseDisplay(d);
   return next == 4;
+}
+
+}  // namespace screentest
+
+namespace screentest {
+
+bool WindowManager::Start(const std::string& display, const std::string& home, std::string* why) {
+  if (!Have("openbox")) {
+    *why = "openbox is not installed";
+    return false;
+  }
+  display_ = display;
+  pid_ = StartProgram({"openbox", "--sm-disable"},
+                      {{"DISPLAY", display}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"},
+                       {"XDG_CACHE_HOME", home + "/cache"}},
+                      home + "/openbox.out");
+  if (pid_ <= 0) {
+    *why = "openbox did not start";
+    return false;
+  }
+  // The manager has taken the screen once the root names its check window.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Display* d = Open(display)) {
+      Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      bool up = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                   &items, &after, &data) == Success &&
+                items == 1;
+      if (data) XFree(data);
+      XCloseDisplay(d);
+      if (up) return true;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      *why = "openbox ended at its start";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  *why = "openbox did not take the screen within 20 seconds";
+  Stop();
+  return false;
+}
+
+void WindowManager::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  WaitProgram(pid_, 5000);
+  pid_ = -1;
 }
 
 }  // namespace screentest

@@ -104,6 +104,23 @@ int WaitProgram(pid_t pid, int timeoutMs);
 // as a German keyboard has them, so that xdotool types them with real key presses.
 bool AddGermanKeys(const std::string& display);
 
+// A window manager (openbox) on a display, started by the test and stopped with the object.
+class WindowManager {
+ public:
+  WindowManager() = default;
+  ~WindowManager() { Stop(); }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  // Starts it with `home` (a folder of the test's) as its home, and waits until it manages the
+  // screen; false with the reason otherwise.
+  bool Start(const std::string& display, const std::string& home, std::string* why);
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
 // One virtual screen for the whole test program, started at the first call (1280 x 1024) and
 // stopped when the program ends: the display backend stays connected to one server for the
 // life of the process. Null (with the reason) when it does not start.

@@ -392,7 +392,10 @@ TEST_F(Toolbar, PrintGoesToTheDesktopsDefaultPrinterAndItsQuestionSaysSo) {
   EXPECT_NE(boxes[0].text.find(u"Print the document?"), std::u16string::npos);
   EXPECT_NE(boxes[0].text.find(u"printer \"Buero\""), std::u16string::npos);
   const std::string args = nuxtest::ReadFile(log);
-  EXPECT_EQ(args.rfind("-d\nBuero\n-t\n", 0), 0u) << args;
+  // The job bears the page's title.
+  const std::u16string title = static_cast<LPCWSTR>(Window()->GetBrowser().m_strContentTitle);
+  EXPECT_FALSE(title.empty());
+  EXPECT_EQ(args.rfind("-d\nBuero\n-t\n" + U8(title) + "\n--\n", 0), 0u) << args;
   const std::string page = nux::browser::LastPrintJob().substr(0, nux::browser::LastPrintJob().size() - 4) + "-p1.png";
   EXPECT_NE(args.find("--\n" + page + "\n"), std::string::npos) << args;
   EXPECT_FALSE(std::filesystem::exists(page));  // the print system has it

@@ -324,6 +324,20 @@ TEST_F(Dialogs, AnOwnerThatCannotBeSeenGivesWayToTheActiveWindowOrTheWorkArea) {
     r = open(owner);
     EXPECT_TRUE(near(centre(r), centre(around))) << r.left << "," << r.top;
   }
+  // A helper kept off the screen, owned by a window on it: the dialog of the helper opens over
+  // the helper's owner, whichever window is active (the helper itself, once it was shown).
+  HWND main = Top(50, 300, 250, 150, WS_POPUP | WS_VISIBLE);
+  HWND helper = CreateWindowExW(0, u"Rec", u"helper", WS_POPUP | WS_VISIBLE, -500, -500, 450, 450, main, nullptr,
+                                nullptr, nullptr);
+  ASSERT_TRUE(helper);
+  SetActiveWindow(helper);
+  RECT mainRect{};
+  GetWindowRect(main, &mainRect);
+  r = open(helper);
+  EXPECT_TRUE(near(centre(r), centre(mainRect))) << r.left << "," << r.top;
+  DestroyWindow(helper);
+  DestroyWindow(main);
+
   HWND minimised = Top(300, 300, 300, 300, WS_POPUP | WS_VISIBLE);
   ShowWindow(minimised, SW_MINIMIZE);
   SetActiveWindow(active);

@@ -180,6 +180,39 @@ TEST_F(TreeViewKeys, AClickOnAnItemGivesTheTreeTheFocus) {
   EXPECT_EQ(changes_[0].action, static_cast<UINT>(TVC_BYMOUSE));
 }
 
+// The item under the pointer is drawn hot, and no longer once the pointer has left the tree.
+TEST_F(TreeViewKeys, TheHotItemGoesWhenThePointerLeaves) {
+  std::vector<std::u16string> hot;  // the items drawn hot at the last paint
+  Rec().handlers[top_] = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT* result) {
+    auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(l);
+    if (m != WM_NOTIFY || cd->nmcd.hdr.code != NM_CUSTOMDRAW) return false;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+      hot.clear();
+      *result = CDRF_NOTIFYITEMDRAW;
+      return true;
+    }
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && (cd->nmcd.uItemState & CDIS_HOT))
+      hot.push_back(texts_[reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec)]);
+    *result = CDRF_DODEFAULT;
+    return true;
+  };
+  HTREEITEM beta = Get(TVGN_NEXT, Get(TVGN_ROOT));
+  RECT rc{};
+  std::memcpy(&rc, &beta, sizeof beta);
+  ASSERT_TRUE(SendMessageW(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rc)));
+  POINT over{rc.left + 5, (rc.top + rc.bottom) / 2};
+  ClientToScreen(tree_, &over);
+  nux::testing::MouseMove(over.x, over.y);
+  nux::testing::PumpMessages();
+  UpdateWindow(tree_);
+  EXPECT_EQ(hot, std::vector<std::u16string>{u"Beta"});
+  // Out of the tree into its parent: the leave is told and the item drawn plain.
+  nux::testing::MouseMove(250, 150);
+  nux::testing::PumpMessages();
+  UpdateWindow(tree_);
+  EXPECT_TRUE(hot.empty()) << nux::ToUtf8(hot.empty() ? u"" : hot[0]);
+}
+
 }  // namespace
 
 // Items land where they are inserted, also after deletions at the end of a level and after

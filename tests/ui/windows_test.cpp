@@ -185,7 +185,17 @@ TEST_F(Windows, ShowWindowCommands) {
   EXPECT_FALSE(ShowWindow(h, SW_SHOWNA));
   EXPECT_TRUE(IsWindowVisible(h));
   EXPECT_EQ(GetActiveWindow(), other);  // shown without activation
+  // Shown already: SW_SHOW changes nothing (a page finishing its load in a window behind
+  // must not take the activation from the window a person types in).
   EXPECT_TRUE(ShowWindow(h, SW_SHOW));
+  EXPECT_EQ(GetActiveWindow(), other);
+  EXPECT_EQ(GetTopWindow(nullptr), h);
+  BringWindowToTop(other);
+  EXPECT_TRUE(ShowWindow(h, SW_SHOW));
+  EXPECT_EQ(GetTopWindow(nullptr), other);
+  // Hidden, SW_SHOW shows and activates it.
+  ShowWindow(h, SW_HIDE);
+  EXPECT_FALSE(ShowWindow(h, SW_SHOW));
   EXPECT_EQ(GetActiveWindow(), h);
   ShowWindow(h, SW_SHOWMINNOACTIVE);
   EXPECT_TRUE(IsIconic(h));

@@ -378,7 +378,7 @@ TEST_F(HttpTest, ReadOnlyDownloadFolderSavesNothing) {
   char out[256] = {};
   DebugCapture debug;
   const bool saved = http.Download(out, (server.Base() + "/ro.exe").c_str(), nullptr);
-  std::system(("chattr -i '" + folder + "'").c_str());
+  EXPECT_EQ(std::system(("chattr -i '" + folder + "'").c_str()), 0) << "the folder stays immutable";
   EXPECT_FALSE(saved);
   EXPECT_FALSE(Exists(TempPath("ro.exe")));
   EXPECT_FALSE(Exists(TempPath("ro.exe.part")));

@@ -36,7 +36,6 @@
 #include "dao/dao.h"
 #include "dao/jetimport.h"
 #include "dao/jetsql.h"
-#include "fs/path.h"
 #include "jetvalues.h"
 
 // The library's header declares C functions around glib; it is included last so that its
@@ -628,6 +627,15 @@ std::vector<int64_t> RowIdsInKeyOrder(Reader& reader, const Table& t, const Inde
 
 // ---- the new database ----------------------------------------------------------------------
 
+// DEST (absolute) as a path of drive Z:, the whole Linux tree: unlike a mapping through the
+// platform root it needs no root, so that an import makes nothing outside DEST.
+std::u16string ZDrivePath(const std::string& dest) {
+  std::u16string path = u"Z:" + nux::FromUtf8(dest);
+  for (char16_t& c : path)
+    if (c == u'/') c = u'\\';
+  return path;
+}
+
 // Makes DEST with every table and index, through the layer itself.
 void CreateSchema(const std::string& dest, const std::vector<Table>& tables) {
   CDaoDatabase db;
@@ -638,7 +646,7 @@ void CreateSchema(const std::string& dest, const std::vector<Table>& tables) {
   bool made = false;
   try {
     g_destMade = 1;
-    db.Create(nux::fs::ToWindowsPath(dest).c_str());
+    db.Create(ZDrivePath(dest).c_str());
     made = true;
     for (const Table& t : tables) {
       CDaoTableDef def(&db);
@@ -693,8 +701,8 @@ class Writer {
   explicit Writer(const std::string& dest) {
     if (sqlite3_open_v2(dest.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) Fail("cannot open " + dest);
     sqlite3_create_collation_v2(db_, nux::dao::kTextCollation, SQLITE_UTF8, nullptr, &Collation, nullptr);
-    // DEST is new and only ours: a failure removes it, so no journal is kept; the caller
-    // renames it into place once this program ends well, after the file is synced.
+    // DEST is new and only ours: a failure removes it, so no journal is kept and nothing is
+    // synced here; the caller syncs it where it keeps it (the cache) before renaming it there.
     Exec("PRAGMA journal_mode = OFF");
     Exec("PRAGMA synchronous = OFF");
     Exec("PRAGMA cache_size = -16384");
@@ -771,15 +779,6 @@ class Writer {
   std::string table_;
 };
 
-void SyncFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb+");
-  if (!f || ::fsync(fileno(f)) != 0) {
-    if (f) std::fclose(f);
-    Fail("cannot write the new database to the disk");
-  }
-  std::fclose(f);
-}
-
 void Import(const char* source, const std::string& dest) {
   const FileFacts facts = CheckFile(source);
   // The watchdog, for a loop the library keeps quiet about (the asking side's own time limit is
@@ -839,7 +838,6 @@ void Import(const char* source, const std::string& dest) {
   }
   errors.Check();
   writer.Finish();
-  SyncFile(dest);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ const char kUsage[] =
     "  -t   reads every entry (or the NAMEs), checksum included\n"
     "  -x   extracts the entries (or the NAMEs) into DIR (default: the current folder)\n"
     "  -P   the archive's password, for encrypted entries\n"
-    "FILE and DIR are Linux paths or Windows paths of the platform (C:\\..., Z:\\...).\n";
+    "FILE and DIR are Linux paths or Windows paths of the platform (C:\\..., Z:\\...).\n"
+    "Example: nuxzip -P QuietOwlsDance -t /usr/share/nux/sample-root/drive_c/Programme/Starvane7/Content/UI/Frames.nux\n";
 
 int Usage(bool asked = false) {
   std::fputs(kUsage, asked ? stdout : stderr);

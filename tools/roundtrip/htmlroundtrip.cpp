@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
       "usage: htmlroundtrip FOLDER [MAX_BYTES]\n"
       "Reads every HTML file under FOLDER (up to MAX_BYTES each, default 16 MiB) through the\n"
       "viewer's document model, writes its body's markup back and reads it again; prints each\n"
-      "file whose two readings differ and the counts. Status 1 when any file differed.\n";
+      "file whose two readings differ and the counts. Status 1 when any file differed.\n"
+      "Example: htmlroundtrip /usr/share/doc\n";
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") {
     std::fputs(usage, stdout);

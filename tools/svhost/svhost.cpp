@@ -39,13 +39,30 @@
 //   OPTIONS: --switches D,R,P   the module switches given to NUXSV_Init (default 1,1,1)
 //            --token TEXT       the access token given to NUXSV_Init (default the library's)
 //
+// `svhost view` holds the lock file "svhost-view.lock" under the platform root while its window
+// is open, its process id written in it: a second view on the same root asks the first to come
+// to the front (SIGUSR1) and ends. Before the library opens the content database, the host
+// opens it shared for a moment, so that content another program holds is said plainly instead
+// of through the library's database box, and a view's condition that selects no page (or is
+// not valid) is reported and ends the program with status 1. Without content on the user's
+// own platform root, an installed `svhost view` hands over to the launcher that copies the
+// sample content there (libexec/nux/view).
+//
 // The platform root comes from NUX_PLATFORM_ROOT, so that the configuration, built while the
 // program loads, already reads the right registry and NUX.INI. Message boxes go to standard
 // error and take their default button (or the answer a script gave). A script runs on the
 // virtual clock, in a main window of the host's own that prints every object command the
 // library posts to it (2024 to 2030, with the object's number and the kind its lParam points to).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -58,6 +75,8 @@
 #include "browser/dom.h"
 #include "browser/input.h"
 #include "browser/webbrowser.h"
+#include "dao/dao.h"
+#include "fs/root.h"
 #include "mfc/afxwin.h"
 #include "platform.h"
 #include "testing/testing.h"
@@ -216,7 +235,8 @@ bool Have(Fn fn, const char* name) {
   return fn != nullptr;
 }
 
-void PrintLookups(const Library& lib, const std::string& id) {
+// Prints the four look-ups of an object id; whether the look-up table knows it.
+bool PrintLookups(const Library& lib, const std::string& id) {
   CString wideId(nux::FromUtf8(id).c_str());
   CString kind;
   int sky = 0, dict = 0, pgal = 0, recb = 0, help = 0, spare = 0;
@@ -228,10 +248,12 @@ void PrintLookups(const Library& lib, const std::string& id) {
   found = lib.lookup2(wideId, &sky, &dict, &pgal, &recb, &help);
   std::printf("  NUXSV_GetLookupTableRef2   %d  sky view %d, dict %d, pgal %d, recb %d, help %d\n", found, sky, dict,
               pgal, recb, help);
-  std::printf("  NUXSV_HasLookupTableRef    %d\n", lib.hasLookup(wideId));
+  const int has = lib.hasLookup(wideId);
+  std::printf("  NUXSV_HasLookupTableRef    %d\n", has);
   CString name;
   lib.properName(wideId, &name);
   std::printf("  NUXSV_GetProperNamebySVID  \"%s\"\n", Utf8(name).c_str());
+  return has != 0;
 }
 
 
@@ -258,6 +280,7 @@ class HostWindow : public CWnd {
   HWND search = nullptr;   // the search window a script opened
   std::string menuSnapshot;  // a PNG of the next menu goes here ("" none)
   bool person = false;       // a person answers the menus (svhost view)
+  HWND front = nullptr;      // the window a second start brings to the front (svhost view)
 
   // On the screen the host's window stays hidden: the person sees the library's windows.
   bool Create(bool visible = true) {
@@ -274,6 +297,10 @@ class HostWindow : public CWnd {
       std::fflush(stdout);
       return 0;
     }
+    if (message == WM_TIMER && wParam == kRaiseTimer) {
+      BringToFront();
+      return 0;
+    }
     if (message == WM_ENTERIDLE && wParam == 2 && !person) {  // from a menu's loop; lParam the menu window
       AnswerMenu(reinterpret_cast<HWND>(lParam));
       return 0;
@@ -281,7 +308,12 @@ class HostWindow : public CWnd {
     return CWnd::WindowProc(message, wParam, lParam);
   }
 
+ public:
+  static constexpr UINT_PTR kRaiseTimer = 42;
+
  private:
+  void BringToFront();
+
   void AnswerMenu(HWND window) {
     auto* menu = reinterpret_cast<CFlatMenu*>(::GetWindowLongPtrW(window, GWL_USERDATA));
     if (menu == nullptr || window == answered_) return;
@@ -313,6 +345,140 @@ class HostWindow : public CWnd {
 
   HWND answered_ = nullptr;
 };
+
+// ---- one viewer a platform root ----
+
+// Set by SIGUSR1, which a second `svhost view` on the same root sends; the host's window looks
+// at it on a timer and brings the main reference window to the front.
+volatile std::sig_atomic_t g_raiseRequested = 0;
+
+void OnRaiseRequest(int) { g_raiseRequested = 1; }
+
+void HostWindow::BringToFront() {
+  if (!g_raiseRequested) return;
+  g_raiseRequested = 0;
+  if (!front || !::IsWindow(front)) return;
+  if (::IsIconic(front)) ::ShowWindow(front, SW_RESTORE);
+  ::SetForegroundWindow(front);
+  nux::display::Raise();
+  std::printf("view: brought to the front by a second start\n");
+  std::fflush(stdout);
+}
+
+// The viewer's lock on the platform root: held (with the process id written in it) while
+// `svhost view` runs; released by the system when the process ends, however it ends.
+class ViewerLock {
+ public:
+  ViewerLock() {
+    path_ = nux::MakePlatformRoot() + "/svhost-view.lock";
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      const std::string pid = std::to_string(::getpid()) + "\n";
+      if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, pid.data(), pid.size(), 0) != ssize_t(pid.size())) {
+        // The id is only a courtesy for a second start; the lock itself holds.
+      }
+    }
+  }
+  ~ViewerLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ViewerLock(const ViewerLock&) = delete;
+  ViewerLock& operator=(const ViewerLock&) = delete;
+
+  bool held() const { return held_; }
+  bool usable() const { return fd_ >= 0; }
+
+  // The process id of the viewer that holds the lock (0 when it cannot be read).
+  pid_t Holder() const {
+    char text[32] = {};
+    if (fd_ < 0 || ::pread(fd_, text, sizeof text - 1, 0) <= 0) return 0;
+    long pid = std::strtol(text, nullptr, 10);
+    return pid > 0 && pid < INT_MAX ? pid_t(pid) : 0;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// The viewer is open already: said in the desktop's language, as the library speaks to the person.
+std::u16string AlreadyOpenText() {
+  return nux::ui::SystemLanguageIsGerman() ? u"Das Nachschlagewerk ist bereits geöffnet."
+                                           : u"The reference viewer is already open.";
+}
+
+// Said on standard output when the first viewer was asked to come to the front (all is as the
+// person wants it), else on standard error and in a box on the screen.
+void SayAlreadyOpen(bool broughtToFront) {
+  std::u16string text = AlreadyOpenText();
+  std::fprintf(broughtToFront ? stdout : stderr, "svhost: %s\n", nux::ToUtf8(text).c_str());
+  std::fflush(broughtToFront ? stdout : stderr);
+  if (!broughtToFront) MessageBoxW(nullptr, text.c_str(), u"NUX", MB_OK | MB_ICONINFORMATION);
+}
+
+// ---- the content, looked at before the library opens it ----
+
+// The content database's password, as the library opens the database.
+constexpr char16_t kContentConnect[] = u";pwd=7C0E91AF3B58";
+
+enum class Content { kReady, kInUse, kBadCondition, kNoPage, kLeftToLibrary };
+
+// Opens the content database shared and read-only for a moment and, for a condition, runs the
+// query the main reference window runs on it. kInUse: another program holds the database;
+// kLeftToLibrary: the database does not open for another reason, which the library reports.
+Content LookAtContent(const std::string& condition, std::string* message) {
+  const CEngineConfig& c = theEngineConfig;
+  if (!c.m_bLoaded || c.m_strMDB.IsEmpty()) return Content::kLeftToLibrary;
+  AfxDaoInit();
+  Content result = Content::kReady;
+  {
+    CDaoDatabase db;
+    try {
+      db.Open(c.m_strMDB, FALSE, TRUE, kContentConnect);
+    } catch (CDaoException* e) {
+      const long code = e->m_pErrorInfo ? e->m_pErrorInfo->m_lErrorCode : 0;
+      e->Delete();
+      return code == 3045 ? Content::kInUse : Content::kLeftToLibrary;
+    } catch (CException* e) {
+      e->Delete();
+      return Content::kLeftToLibrary;
+    }
+    if (!condition.empty()) {
+      CDaoRecordset rs(&db);
+      try {
+        rs.Open(dbOpenDynaset, (u"SELECT * FROM SV_MODULE WHERE " + nux::FromUtf8(condition)).c_str(), 0);
+        if (rs.IsEOF()) result = Content::kNoPage;
+        rs.Close();
+      } catch (CException* e) {
+        WCHAR text[512] = {};
+        *message = e->GetErrorMessage(text, 512) ? nux::ToUtf8(text) : "the query failed";
+        e->Delete();
+        result = Content::kBadCondition;
+      }
+    }
+    db.Close();
+  }
+  return result;
+}
+
+// Whether the platform root holds reference content: a NUX.INI that names the content
+// database and a user-interface location that is there (what the library's start-up check
+// needs first).
+bool HasContent() {
+  const CEngineConfig& c = theEngineConfig;
+  return c.m_bLoaded && !c.m_strMDB.IsEmpty() && c.FolderOrArchiveExists();
+}
+
+// The folder of this program (where the installed launcher is found from).
+std::string ProgramFolder() {
+  char path[PATH_MAX] = {};
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  std::string text(path, size_t(n));
+  return text.substr(0, text.rfind('/'));
+}
 
 HWND AstroDictWindow(const Library& lib) {
   CWnd* wnd = lib.getAstroDict();
@@ -540,28 +706,163 @@ const char kUsage[] =
     "       svhost [OPTIONS] lookup ID...\n"
     "       svhost [OPTIONS] script FILE\n"
     "       svhost [OPTIONS] view [CONDITION]\n"
+    "       svhost COMMAND --help\n"
     "A host program of the reference viewer: loads NUXSV.dll (libNUXSV.so beside this program),\n"
     "initialises it and asks it.\n"
+    "Commands:\n"
     "  import-reg FILE   merges a registry export (.reg text) into the platform's hives\n"
     "  config            prints the engine configuration the library reads at load time\n"
-    "  lookup ID...      prints what the four look-up exports answer for each object id\n"
-    "  script FILE       runs the commands of a file (see the top of svhost.cpp)\n"
+    "  lookup ID...      prints what the four look-up exports answer for each object id;\n"
+    "                    status 1 when an id is not in the look-up table\n"
+    "  script FILE       runs the commands of a file, one a line (svhost script --help)\n"
     "  view [CONDITION]  the main reference window on the screen, on the condition (a condition\n"
     "                    on the page table SV_MODULE) or else on the first page, until closed\n"
-    "OPTIONS: --switches D,R,P   the module switches given to NUXSV_Init (default 1,1,1)\n"
-    "         --token TEXT       the access token given to NUXSV_Init\n"
-    "The platform root is $NUX_PLATFORM_ROOT, else $XDG_DATA_HOME/nuxplatform.\n";
+    "Options:\n"
+    "  --switches D,R,P  the module switches given to NUXSV_Init (default 1,1,1)\n"
+    "  --token TEXT      the access token given to NUXSV_Init\n"
+    "  --help, --version\n"
+    "The platform root is $NUX_PLATFORM_ROOT, else $XDG_DATA_HOME/nux/root (else\n"
+    "~/.local/share/nux/root); the desktop entry's launcher copies the sample content there.\n"
+    "Examples:\n"
+    "  svhost lookup NSTR32349\n"
+    "  svhost view \"ID_QBZ_SV LIKE 'dict1'\"\n"
+    "  NUX_PLATFORM_ROOT=/path/to/root svhost config\n";
+
+const char kImportRegUsage[] =
+    "usage: svhost import-reg FILE\n"
+    "Merges a registry export (.reg text, as regedit writes it) into the hives of the platform\n"
+    "root. Status 1 when FILE cannot be read or is not a registry export.\n"
+    "Example: svhost import-reg sample.reg\n";
+
+const char kConfigUsage[] =
+    "usage: svhost config\n"
+    "Prints the engine configuration the library reads at load time: the NUX.INI it found\n"
+    "(through HKEY_LOCAL_MACHINE\\Software\\NUX\\Engine), its paths, tooltip settings, sample\n"
+    "strings, and whether the content and the cursors are there. Status 1 when no NUX.INI loads.\n"
+    "Example: NUX_PLATFORM_ROOT=/path/to/root svhost config\n";
+
+const char kLookupUsage[] =
+    "usage: svhost [OPTIONS] lookup ID...\n"
+    "Loads the library, initialises it and prints, for each object id, what NUXSV_GetLookupTableRef,\n"
+    "NUXSV_GetLookupTableRef2, NUXSV_HasLookupTableRef and NUXSV_GetProperNamebySVID answer.\n"
+    "Status 1 when an id is not in the look-up table.\n"
+    "Options: --switches D,R,P (default 1,1,1), --token TEXT\n"
+    "Example: svhost lookup NSTR32349 plnt4\n";
+
+const char kScriptUsage[] =
+    "usage: svhost [OPTIONS] script FILE\n"
+    "Loads the library and runs the commands of FILE, one a line, on a virtual clock in a main\n"
+    "window of the host's own, which prints every object command (2024 to 2030) it receives:\n"
+    "  lookup ID             the four look-ups\n"
+    "  setactive D R P       NUXSV_SetActive with the three switches\n"
+    "  open [COND] [| WORD...]  NUXSV_OpenAstroDict with the condition on SV_MODULE (none: NULL)\n"
+    "                        and the search words\n"
+    "  wait MS               lets MS milliseconds pass, handling messages\n"
+    "  page                  prints the main reference window's page\n"
+    "  click TEXT            clicks the first link whose text holds TEXT (or whose address ends\n"
+    "                        with it) where it is on the screen\n"
+    "  choose N [FILE]       the next popup menu is answered with its command N (without N:\n"
+    "                        dismissed), after a PNG of it was written to FILE\n"
+    "  objectmenu ID [OWN]   NUXSV_OpenLinkMenubySVID at the window's middle (OWN default 1)\n"
+    "  answer N              the next message box gives the answer N\n"
+    "  snapshot FILE         writes the main reference window (else the host's) as a PNG file\n"
+    "  dom FILE              writes the current page's document\n"
+    "  search [WORDS]        NUXSV_OpenSearch; the words are typed into its query and its\n"
+    "                        search button clicked\n"
+    "  snapshot-search FILE  writes the search window as a PNG file\n"
+    "  bigimage ADDRESS      NUXSV_OpenBigImage\n"
+    "  encyclop              NUXSV_OpenEncyclop\n"
+    "  close                 closes the main reference window\n"
+    "  # ...                 a comment (as are empty lines)\n"
+    "Status 1 when a command is unknown. Options: --switches D,R,P, --token TEXT\n"
+    "Example script:\n"
+    "  open ID_QBZ_SV like 'dict1' | Stern\n"
+    "  wait 500\n"
+    "  page\n"
+    "  snapshot sirius.png\n";
+
+const char kViewUsage[] =
+    "usage: svhost [OPTIONS] view [CONDITION]\n"
+    "Opens the main reference window on the screen, on the pages CONDITION selects (a condition\n"
+    "on the page table SV_MODULE, in the database engine's dialect) or else on the first page,\n"
+    "and runs until the window is closed. Needs a screen (DISPLAY; NUX_DISPLAY not \"none\") and a\n"
+    "platform root with content: $NUX_PLATFORM_ROOT, else the user's own, which the launcher\n"
+    "libexec/nux/view fills with the sample content at its first start. A second view on the\n"
+    "same root brings the first to the front and ends. Status 1 when the condition is not valid\n"
+    "or selects no page, or nothing can be shown.\n"
+    "Options: --switches D,R,P (default 1,1,1), --token TEXT\n"
+    "Example: svhost view \"ID_QBZ_SV LIKE 'dict1'\"\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
 }
 
-// svhost view: the main reference window on the screen until the person closes it.
+// The usage of one command; null for a word that is none.
+const char* CommandUsage(const std::string& command) {
+  if (command == "import-reg") return kImportRegUsage;
+  if (command == "config") return kConfigUsage;
+  if (command == "lookup") return kLookupUsage;
+  if (command == "script") return kScriptUsage;
+  if (command == "view") return kViewUsage;
+  return nullptr;
+}
+
+bool IsHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
+
+// Without content on the user's own platform root, an installed host hands over to the
+// launcher, which copies the sample content there and starts `svhost view` again on it (with
+// NUX_PLATFORM_ROOT set, so this happens at most once). Returns only when there is no launcher.
+void HandOverToLauncher(int argc, char** argv, int viewAt) {
+  if (std::getenv("NUX_PLATFORM_ROOT") && *std::getenv("NUX_PLATFORM_ROOT")) return;
+  const std::string launcher = ProgramFolder() + "/" NUX_SVHOST_TO_LAUNCHER;
+  if (::access(launcher.c_str(), X_OK) != 0) return;
+  std::vector<char*> args{const_cast<char*>(launcher.c_str())};
+  for (int k = viewAt + 1; k < argc; ++k) args.push_back(argv[k]);
+  args.push_back(nullptr);
+  std::fflush(stdout);
+  ::execv(launcher.c_str(), args.data());
+}
+
+// svhost view: the main reference window on the screen until the person closes it. What can be
+// said without a screen is said first: no content, a condition that is not valid or selects
+// no page.
 int RunView(const std::u16string& token, const int* switches, const std::string& condition) {
+  if (!HasContent()) {
+    std::fprintf(stderr,
+                 "svhost: no reference content on the platform root %s (no NUX.INI through\n"
+                 "  HKEY_LOCAL_MACHINE\\Software\\NUX\\Engine). Set NUX_PLATFORM_ROOT to a platform root with\n"
+                 "  content, or start the launcher libexec/nux/view of the installation, which copies the\n"
+                 "  sample content to the user's own root.\n",
+                 nux::PlatformRoot().c_str());
+    return 1;
+  }
+  std::string problem;
+  const Content content = LookAtContent(condition, &problem);
+  if (content == Content::kBadCondition) {
+    std::fprintf(stderr, "svhost: the condition \"%s\" is not valid: %s\n", condition.c_str(), problem.c_str());
+    return 1;
+  }
+  if (content == Content::kNoPage) {
+    std::fprintf(stderr, "svhost: no page of SV_MODULE matches the condition \"%s\"\n", condition.c_str());
+    return 1;
+  }
   if (!nux::display::Active()) {
     std::fprintf(stderr, "svhost: view needs a screen (DISPLAY set, NUX_DISPLAY not \"none\")\n");
     return 1;
+  }
+  ViewerLock viewer;
+  if (viewer.usable() && !viewer.held()) {
+    // Another view runs on this root: asked to come to the front; said here as well.
+    const pid_t first = viewer.Holder();
+    const bool asked = first > 0 && ::kill(first, SIGUSR1) == 0;
+    SayAlreadyOpen(asked);
+    return 0;
+  }
+  if (content == Content::kInUse) {
+    // Another program (a viewer on another root with the same content) holds the database.
+    SayAlreadyOpen(false);
+    return 0;
   }
   Library lib;
   if (!LoadAndInit(lib, token, switches)) return 1;
@@ -578,21 +879,32 @@ int RunView(const std::u16string& token, const int* switches, const std::string&
   std::u16string wideCondition = nux::FromUtf8(condition);
   lib.openAstroDict(&host, condition.empty() ? nullptr : wideCondition.c_str(), nullptr);
   HWND main = AstroDictWindow(lib);
+  int status = 0;
   if (!main) {
     std::fprintf(stderr, "svhost: the main reference window did not open\n");
+    status = 1;
   } else {
     std::printf("view: main reference window open\n");
     std::fflush(stdout);
+    host.front = main;
+    struct sigaction raise {};
+    raise.sa_handler = OnRaiseRequest;
+    sigemptyset(&raise.sa_mask);
+    ::sigaction(SIGUSR1, &raise, nullptr);
+    host.SetTimer(HostWindow::kRaiseTimer, 200, nullptr);
   }
   MSG m;
   while (main && AstroDictWindow(lib) && GetMessageW(&m, nullptr, 0, 0) > 0)
     nux::testing::DispatchMessageWithDialogs(m);
-  std::printf("view: closed\n");
+  if (main) {
+    host.KillTimer(HostWindow::kRaiseTimer);
+    std::printf("view: closed\n");
+  }
   std::fflush(stdout);
   lib.term();
   host.DestroyWindow();
   FreeLibrary(lib.module);
-  return 0;
+  return status;
 }
 
 int RunLibrary(int argc, char** argv) {
@@ -610,10 +922,16 @@ int RunLibrary(int argc, char** argv) {
   }
   if (i >= argc) return Usage();
   std::string command = argv[i];
+  if (i + 1 < argc && IsHelp(argv[i + 1]) && CommandUsage(command)) {
+    std::fputs(CommandUsage(command), stdout);
+    return 0;
+  }
   std::vector<std::vector<std::string>> commands;
+  const bool lookupOnly = command == "lookup";
   if (command == "lookup" && i + 1 < argc) {
     for (int k = i + 1; k < argc; ++k) commands.push_back({"lookup", argv[k]});
   } else if (command == "view" && i + 2 >= argc) {
+    if (i == 1 && nux::display::Active() && !HasContent()) HandOverToLauncher(argc, argv, i);
     return RunView(token, switches, i + 1 < argc ? argv[i + 1] : "");
   } else if (command == "script" && i + 2 == argc) {
     std::ifstream in(argv[i + 1]);
@@ -633,6 +951,12 @@ int RunLibrary(int argc, char** argv) {
     return Usage();
   }
 
+  std::string unused;
+  if (LookAtContent("", &unused) == Content::kInUse) {
+    std::fprintf(stderr, "svhost: the content database is held by another program: %s\n",
+                 nux::ToUtf8(AlreadyOpenText()).c_str());
+    return 1;
+  }
   Library lib;
   if (!LoadAndInit(lib, token, switches)) return 1;
   // A script runs on the virtual clock, in the host's own main window.
@@ -647,6 +971,13 @@ int RunLibrary(int argc, char** argv) {
   int status = 0;
   for (const auto& c : commands) {
     std::fflush(stdout);
+    if (lookupOnly) {
+      if (!PrintLookups(lib, c[1])) {
+        std::fprintf(stderr, "svhost: %s is not in the look-up table\n", c[1].c_str());
+        status = 1;
+      }
+      continue;
+    }
     if (!RunCommand(lib, c) && !RunWindowCommand(lib, host, c)) {
       std::fprintf(stderr, "svhost: unknown command: %s\n", c[0].c_str());
       status = 1;
@@ -670,6 +1001,10 @@ int main(int argc, char** argv) {
   }
   if (command == "--version") {
     std::printf("svhost %s\n", NUX_VERSION);
+    return 0;
+  }
+  if (argc == 3 && IsHelp(argv[2]) && (command == "import-reg" || command == "config")) {
+    std::fputs(CommandUsage(command), stdout);
     return 0;
   }
   if (command == "import-reg" && argc == 3) return ImportReg(argv[2]);
