@@ -2,15 +2,14 @@
 #include "browser/dom.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "base/codepage.h"
 #include "browser/html_internal.h"
 #include "browser/textmodel.h"
 #include "browser/url.h"
 #include "fs/path.h"
+#include "fs/wholefile.h"
 
 namespace nux::browser {
 
@@ -413,16 +412,14 @@ Ref<Document> Document::ParseHtml(std::u16string_view html, std::u16string url) 
 Ref<Document> Document::LoadFile(std::u16string_view winPath) {
   std::string linuxPath = nux::fs::ToLinuxPath(winPath);
   if (linuxPath.empty()) return {};
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(linuxPath, ec)) return {};
-  std::ifstream in(linuxPath, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return {};
-  std::string bytes = std::move(buffer).str();
   std::u16string full = nux::fs::FullPath(winPath);
-  return Parse(bytes, FileUrlFromPath(full.empty() ? std::u16string(winPath) : full));
+  return LoadLinuxFile(linuxPath, FileUrlFromPath(full.empty() ? std::u16string(winPath) : full));
+}
+
+Ref<Document> Document::LoadLinuxFile(const std::string& linuxPath, std::u16string url) {
+  std::string bytes;
+  if (nux::fs::ReadWholeFile(linuxPath, nux::fs::kPageFileLimit, bytes) != nux::fs::WholeFile::kRead) return {};
+  return Parse(bytes, std::move(url));
 }
 
 Element* Document::head() const {

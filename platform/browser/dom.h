@@ -246,6 +246,9 @@ class Document {
   // Loads a file by its Windows path; the address becomes its "file:///" URL. Null when the
   // file cannot be read.
   static Ref<Document> LoadFile(std::u16string_view winPath);
+  // The same for a Linux path, with the address given. Only a regular file of at most
+  // kPageFileLimit bytes is read (never a FIFO waited on, nor gigabytes read into memory).
+  static Ref<Document> LoadLinuxFile(const std::string& linuxPath, std::u16string url);
 
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;

@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -54,18 +52,6 @@ struct PageLoad {
   Ref<Document> doc;
   std::atomic<bool> done{false};
 };
-
-// The file's bytes parsed into a document (null when it cannot be read), on a worker.
-Ref<Document> ReadAndParse(const std::string& linuxPath, const std::u16string& url) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(linuxPath, ec)) return {};
-  std::ifstream in(linuxPath, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return {};
-  return Document::Parse(std::move(buffer).str(), url);
-}
 
 // The process's exit waits for the workers still parsing (a bounded time) before the clean-up
 // of what they use.
@@ -636,7 +622,7 @@ class Control final : public IDispatch, public IConnectionPointContainer, public
     nux::ui::BeginPendingWork();
     try {
       std::thread([load, linuxPath, url, window = window_, number = pending_] {
-        load->doc = ReadAndParse(linuxPath, url);
+        load->doc = Document::LoadLinuxFile(linuxPath, url);
         load->done.store(true, std::memory_order_release);
         PostMessageW(window, kLoadedMessage, number, 0);
         nux::ui::EndPendingWork();

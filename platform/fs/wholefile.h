@@ -24,6 +24,7 @@ enum class WholeFile {
 inline constexpr size_t kProfileFileLimit = size_t(16) << 20;  // an ini file (a few kilobytes in use)
 inline constexpr size_t kHiveFileLimit = size_t(64) << 20;     // a registry hive
 inline constexpr size_t kListFileLimit = size_t(32) << 20;     // an installer's register or journal
+inline constexpr size_t kPageFileLimit = size_t(256) << 20;    // a page the browser control opens
 
 // Reads the file at a Linux path (links followed) into `out`, at most `limit` bytes.
 WholeFile ReadWholeFile(const std::string& linuxPath, size_t limit, std::string& out, int* err = nullptr);

@@ -1,10 +1,14 @@
 // The document model: parsing, serialisation of innerHTML, look-ups, attributes and addresses.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "base/codepage.h"
 #include "browser/dom.h"
 #include "browser/textmodel.h"
 #include "browser/url.h"
+#include "fs/wholefile.h"
 #include "test_support.h"
 
 using nux::browser::Document;
@@ -372,6 +376,13 @@ TEST(Parsing, LoadsAFileByItsWindowsPathAndKnowsItsAddress) {
   EXPECT_EQ(doc->title(), u"Andromeda Galaxy");
   EXPECT_FALSE(Document::LoadFile(u"C:\\missing.htm"));
   EXPECT_FALSE(Document::LoadFile(u"C:\\Program Files"));  // a folder is no document
+  // A FIFO is not waited on, and a file of more than the page bound is not read into memory
+  // (a sparse one: no disk is used).
+  const std::string sv = root.DriveC() + "/Program Files/Sv";
+  ASSERT_EQ(::mkfifo((sv + "/pipe.htm").c_str(), 0600), 0);
+  EXPECT_FALSE(Document::LoadFile(u"C:\\Program Files\\Sv\\pipe.htm"));
+  ASSERT_EQ(::truncate((root.DriveC() + "/Program Files/Sv/HTML/Tpl One.htm").c_str(), off_t(nux::fs::kPageFileLimit) + 1), 0);
+  EXPECT_FALSE(Document::LoadFile(u"C:\\Program Files\\Sv\\HTML\\Tpl One.htm"));
 }
 
 TEST(Lookups, FindElementsByIdNameTagAndInCollections) {
