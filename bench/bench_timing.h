@@ -25,6 +25,10 @@
 
 namespace benchtiming {
 
+// Runs a shell command and gives its status, for the calls whose status is of no interest (a
+// tidy-up, or a child whose output is what is read).
+inline int Shell(const std::string& command) { return std::system(command.c_str()); }
+
 // Repetitions of every figure, and the warm-up rounds before them.
 constexpr int kRepetitions = 7;
 constexpr int kWarmUp = 1;
@@ -73,12 +77,12 @@ class InstructionCounter {
                                 "' valgrind --tool=callgrind --instr-atstart=no --collect-atstart=yes "
                                 "--callgrind-out-file='" + dir + "/out.%p' -q /proc/" + std::to_string(getpid()) +
                                 "/exe > '" + dir + "/counts' 2> '" + dir + "/log'";
-    std::system(command.c_str());  // its exit status is its verdicts': the counts are what is read
+    Shell(command);  // its exit status is its verdicts': the counts are what is read
     std::ifstream in(dir + "/counts");
     std::string line;
     while (std::getline(in, line))
       if (line.rfind("count ", 0) == 0) out.push_back(std::atof(line.c_str() + 6));
-    std::system(("rm -rf '" + dir + "'").c_str());
+    Shell("rm -rf '" + dir + "'");
     return out;
   }
 

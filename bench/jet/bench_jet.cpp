@@ -112,7 +112,7 @@ int main() {
     // 1. The import: the cache emptied before each run (the file itself stays in the page cache).
     std::vector<double> imports;
     for (int run = 0; run < 5; ++run) {
-      std::system(("rm -rf '" + cache + "'").c_str());
+      benchtiming::Shell("rm -rf '" + cache + "'");
       imports.push_back(benchtiming::Seconds([&] { OpenClose(jet); }));
     }
     std::printf("import of a %.0f MB Jet 4 content database\n", double(info.st_size) / 1e6);
@@ -122,13 +122,13 @@ int main() {
     std::string imported;
     for (const auto& entry : std::vector<std::string>{cache + "/nux"}) {
       const std::string list = root.path + "/list.txt";
-      std::system(("ls '" + entry + "' > '" + list + "'").c_str());
+      benchtiming::Shell("ls '" + entry + "' > '" + list + "'");
       std::ifstream in(list);
       std::getline(in, imported);
       imported = entry + "/" + imported;
     }
     const std::string sqliteFile = root.path + "/Content.db";
-    std::system(("cp '" + imported + "' '" + sqliteFile + "'").c_str());
+    benchtiming::Shell("cp '" + imported + "' '" + sqliteFile + "'");
     const std::u16string sqlite = nux::fs::ToWindowsPath(sqliteFile);
     {
       CDaoDatabase db;
@@ -137,7 +137,7 @@ int main() {
     }
     // For information: the same SQLite file without a password (no hash to check at the open).
     const std::string bareFile = root.path + "/Bare.db";
-    std::system(("cp '" + imported + "' '" + bareFile + "'").c_str());
+    benchtiming::Shell("cp '" + imported + "' '" + bareFile + "'");
     const std::u16string bare = nux::fs::ToWindowsPath(bareFile);
     std::vector<double> cached, plain, ratios, unprotected;
     for (int run = 0; run < 21; ++run) {
